@@ -1,0 +1,161 @@
+// cleaner_bench FOLDER [--every-file]
+//
+// Runs the drive cleaner's whole search (path list, wildcards, exceptions, result
+// rows, counters, status texts) over a host folder mapped as drive D: of a
+// temporary prefix, with a window that does nothing, and prints what it found
+// and how long the search took. --every-file makes every wildcard line inactive,
+// so that every file of the tree becomes a result row.
+//
+// HOME, XDG_DATA_HOME and XDG_CONFIG_HOME point into the temporary folder, so the
+// run touches neither the real home nor a real prefix; the folder is only read.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "cleaner/drivecleaner.h"
+#include "common/base/atomicfile.h"
+#include "common/drivelist.h"
+#include "common/host.h"
+#include "common/machine/environment.h"
+#include "common/machine/prefix.h"
+#include "common/mainstate.h"
+#include "common/shell/hosttree.h"
+#include "config/checksettings.h"
+#include "config/configpaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A window without a screen: it counts what it is asked to show.
+class HeadlessHost : public tw::Host {
+public:
+    long statusTexts = 0;
+    long pumps = 0;
+    void setStatusText(tw::StatusPanel, std::string_view) override { ++statusTexts; }
+    void repaintStatusBar() override {}
+    void setAnimationActive(bool) override {}
+    void setNavigationEnabled(bool) override {}
+    void pumpEvents() override { ++pumps; }
+    tw::MessageAnswer messageBox(tw::MessageKind, std::string_view text, tw::MessageButtons) override
+    {
+        lastMessage = std::string(text);
+        return tw::MessageAnswer::Ok;
+    }
+    std::string inputBox(std::string_view, std::string_view, std::string_view defaultText) override
+    {
+        return std::string(defaultText);
+    }
+    std::optional<std::string> pickFolder(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> pickFileOrFolder(std::string_view) override { return std::nullopt; }
+    void post(std::function<void()> work) override { work(); }
+
+    std::string lastMessage;
+};
+
+// The temporary folder of one run, removed at the end; the drive link to the
+// searched folder is removed as a link, never followed.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tidewick-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(2);
+        }
+        root = fs::canonical(pattern);
+    }
+    ~Scratch()
+    {
+        std::string error;
+        if (!tw::removeHostTree(root, &error))
+            std::fprintf(stderr, "could not remove %s: %s\n", root.c_str(), error.c_str());
+    }
+    fs::path root;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--every-file") != 0)) {
+        std::fprintf(stderr, "usage: %s FOLDER [--every-file]\n", argv[0]);
+        return 2;
+    }
+    std::error_code error;
+    const fs::path folder = fs::canonical(argv[1], error);
+    if (error || !fs::is_directory(folder)) {
+        std::fprintf(stderr, "%s: not a folder\n", argv[1]);
+        return 2;
+    }
+    const bool everyFile = argc == 3;
+
+    Scratch scratch;
+    const fs::path home = scratch.root / "home";
+    fs::create_directories(home / ".local" / "share");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::unsetenv("WINEPREFIX");
+
+    const fs::path prefix = scratch.root / "prefix";
+    std::string failure;
+    if (!tw::EnsurePrefix(prefix, &failure)) {
+        std::fprintf(stderr, "cannot create the prefix: %s\n", failure.c_str());
+        return 1;
+    }
+    // Only C: (the program folder) and D: (the searched folder).
+    fs::remove(prefix / "dosdevices" / "z:", error);
+    fs::create_directory_symlink(folder, prefix / "dosdevices" / "d:");
+
+    tw::Environment env(prefix);
+    const std::string programFolder = "C:\\Program Files\\Tidewick";
+    fs::create_directories(prefix / "drive_c" / "Program Files" / "Tidewick");
+
+    HeadlessHost host;
+    tw::MainState state(env.fileSystem());
+    state.ProgramFolder = programFolder;
+    tw::EnsureSettingsKey(env, programFolder);
+    tw::BuildDriveList(env.fileSystem(), state.drives);
+    if (everyFile) {
+        const auto file = env.fileSystem().hostPath(tw::ConfigPath::configFile(programFolder, tw::ConfigPath::JunkMaskFile));
+        tw::writeFileAtomically(*file, "*=every file=false\r\n");
+    }
+
+    tw::DriveCleaner tool(env, host, state);
+    tool.sSpeedButton1Click();
+    bool checked = false;
+    for (size_t row = 0; row < tool.lvDCDrive().rowCount(); ++row) {
+        if (tool.lvDCDrive().cell(row, tw::DriveCleaner::PathColumn) == "D:\\") {
+            tool.lvDCDrive().setChecked(row, true);
+            checked = true;
+        }
+    }
+    if (!checked) {
+        std::fprintf(stderr, "drive D: is not a fixed drive of the path list\n");
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    tool.btnDCSearchClick();
+    const auto end = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+
+    std::printf("files: %lld\n", static_cast<long long>(tool.fileCount()));
+    std::printf("bytes: %lld\n", static_cast<long long>(tool.fileSizeSum()));
+    std::printf("rows: %zu\n", tool.lvDCResult().rowCount());
+    std::printf("status texts: %ld\n", host.statusTexts);
+    std::printf("entries: %ld\n", host.pumps);
+    std::printf("message: %s\n", host.lastMessage.c_str());
+    std::printf("ms: %.1f\n", ms);
+    // The link goes first, so that nothing below can reach the searched folder.
+    fs::remove(prefix / "dosdevices" / "d:", error);
+    return 0;
+}
