@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/checklist.h"
+#include "common/tool/checklist.h"
 
 namespace {
 

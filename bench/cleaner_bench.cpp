@@ -21,10 +21,10 @@
 #include "benchprefix.h"
 #include "cleaner/drivecleaner.h"
 #include "common/base/atomicfile.h"
-#include "common/drivelist.h"
-#include "common/host.h"
+#include "common/tool/drivelist.h"
+#include "common/tool/host.h"
 #include "common/machine/environment.h"
-#include "common/mainstate.h"
+#include "common/tool/mainstate.h"
 #include "config/checksettings.h"
 #include "config/configpaths.h"
 

@@ -17,7 +17,7 @@
 
 #include "benchprefix.h"
 #include "common/fs/filesystem.h"
-#include "common/searchfiles.h"
+#include "common/search/searchfiles.h"
 #include "config/defaultfiles.h"
 #include "config/junkmaskline.h"
 

@@ -9,8 +9,8 @@
 
 #include "cleaner/drivecleaner.h"
 #include "common/base/text.h"
-#include "ui/checklistmodel.h"
-#include "ui/tfrmmain.h"
+#include "ui/kit/checklistmodel.h"
+#include "app/tfrmmain.h"
 
 namespace tw {
 namespace {

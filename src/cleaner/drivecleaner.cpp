@@ -5,15 +5,15 @@
 #include "common/base/platformerror.h"
 #include "common/base/text.h"
 #include "common/base/winpath.h"
-#include "common/drivelist.h"
+#include "common/tool/drivelist.h"
 #include "common/fs/filesystem.h"
-#include "common/host.h"
+#include "common/tool/host.h"
 #include "common/machine/environment.h"
-#include "common/mainstate.h"
+#include "common/tool/mainstate.h"
 #include "common/registry/registry.h"
-#include "common/removal.h"
-#include "common/searchfiles.h"
-#include "common/sizetext.h"
+#include "common/shell/removal.h"
+#include "common/search/searchfiles.h"
+#include "common/base/sizetext.h"
 #include "config/checksettings.h"
 #include "config/configpaths.h"
 #include "config/junkmaskline.h"
@@ -53,6 +53,11 @@ DriveCleaner::DriveCleaner(Environment& env, Host& host, MainState& state)
     : m_env(env), m_host(host), m_state(state), m_drives(driveColumns()), m_results(resultColumns())
 {
     TSearchFiles& searcher = m_state.dcSearcher;
+    // The junk search: wildcards only. Its system bit stays without effect
+    // because the attribute test is off.
+    searcher.FileParams.SearchTypes = {stFileMask};
+    searcher.FileParams.Attributes.setFlag(FileAttribute::System, tsMustBeUnSet);
+    searcher.FileParams.FileMasks = {""};
     searcher.OnBeginScanDir = [this](TSearchFiles& sender, const std::string& folder) {
         dcSearcherBeginScanDir(sender, folder);
     };

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/checklist.h"
+#include "common/tool/checklist.h"
 
 // The drive cleaner: a path list of fixed drives and user folders, a search of the
 // checked paths for files matching the active junk wildcards, and deletion of the

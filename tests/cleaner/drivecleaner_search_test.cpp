@@ -34,6 +34,14 @@ void expectUnlocked(const DriveCleaner& tool, const FakeHost& host)
     EXPECT_TRUE(tool.lvDCDrive().enabled());
 }
 
+TEST_F(DriveCleanerTest, TheToolSetsUpTheJunkSearcherForWildcardsOnly)
+{
+    const TSearchFiles& searcher = state().dcSearcher;
+    EXPECT_EQ(searcher.FileParams.SearchTypes, (TSearchTypes{stFileMask}));
+    EXPECT_EQ(searcher.FileParams.Attributes.ExcludeAttr, FileAttribute::System);
+    EXPECT_EQ(searcher.FileParams.FileMasks, (std::vector<std::string>{""}));
+}
+
 TEST_F(DriveCleanerTest, NothingCheckedSearchesNothingAndSaysDone)
 {
     file("D:\\a.tmp");

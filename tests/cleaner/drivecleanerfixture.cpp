@@ -1,7 +1,7 @@
 #include "cleaner/drivecleanerfixture.h"
 
 #include "common/base/text.h"
-#include "common/drivelist.h"
+#include "common/tool/drivelist.h"
 #include "config/checksettings.h"
 #include "config/configpaths.h"
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cleaner/drivecleaner.h"
-#include "common/mainstate.h"
+#include "common/tool/mainstate.h"
 #include "support/fakehost.h"
 #include "support/tempprefix.h"
 

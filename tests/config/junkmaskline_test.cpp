@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/wildcard.h"
+#include "common/search/wildcard.h"
 #include "config/junkmaskline.h"
 
 namespace tw {

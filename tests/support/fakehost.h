@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/host.h"
+#include "common/tool/host.h"
 
 namespace tw::test {
 
