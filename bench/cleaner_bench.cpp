@@ -27,39 +27,10 @@
 #include "common/tool/mainstate.h"
 #include "config/checksettings.h"
 #include "config/configpaths.h"
+#include "report/headlesshost.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A window without a screen: it counts what it is asked to show.
-class HeadlessHost : public tw::Host {
-public:
-    long statusTexts = 0;
-    long pumps = 0;
-    void setStatusText(tw::StatusPanel, std::string_view) override { ++statusTexts; }
-    void repaintStatusBar() override {}
-    void setAnimationActive(bool) override {}
-    void setNavigationEnabled(bool) override {}
-    void pumpEvents() override { ++pumps; }
-    tw::MessageAnswer messageBox(tw::MessageKind, std::string_view text, tw::MessageButtons) override
-    {
-        lastMessage = std::string(text);
-        return tw::MessageAnswer::Ok;
-    }
-    std::string inputBox(std::string_view, std::string_view, std::string_view defaultText) override
-    {
-        return std::string(defaultText);
-    }
-    std::optional<std::string> pickFolder(std::string_view) override { return std::nullopt; }
-    std::optional<std::string> pickFileOrFolder(std::string_view) override { return std::nullopt; }
-    void post(std::function<void()> work) override { work(); }
-
-    std::string lastMessage;
-};
-
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -81,7 +52,7 @@ int main(int argc, char** argv)
     const std::string programFolder = "C:\\Program Files\\Tidewick";
     fs::create_directories(prefix / "drive_c" / "Program Files" / "Tidewick");
 
-    HeadlessHost host;
+    tw::HeadlessHost host;
     tw::MainState state(env.fileSystem());
     state.ProgramFolder = programFolder;
     tw::EnsureSettingsKey(env, programFolder);
@@ -113,9 +84,9 @@ int main(int argc, char** argv)
     std::printf("files: %lld\n", static_cast<long long>(tool.fileCount()));
     std::printf("bytes: %lld\n", static_cast<long long>(tool.fileSizeSum()));
     std::printf("rows: %zu\n", tool.lvDCResult().rowCount());
-    std::printf("status texts: %ld\n", host.statusTexts);
-    std::printf("entries: %ld\n", host.pumps);
-    std::printf("message: %s\n", host.lastMessage.c_str());
+    std::printf("status texts: %ld\n", host.statusTexts());
+    std::printf("entries: %ld\n", host.pumps());
+    std::printf("message: %s\n", host.messages().empty() ? "" : host.messages().back().c_str());
     std::printf("ms: %.1f\n", ms);
     return 0;
 }

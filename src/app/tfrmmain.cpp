@@ -18,8 +18,6 @@
 #include "common/shell/shell.h"
 #include "config/checksettings.h"
 #include "ui/kit/artwork.h"
-#include "ui/cleaner/drivecleanerpanel.h"
-#include "ui/kit/emptytoolpanel.h"
 #include "common/tool/handlerguard.h"
 #include "ui/kit/mainstatusbar.h"
 #include "ui/kit/navigationsection.h"
@@ -49,7 +47,6 @@ TfrmMain::TfrmMain(Environment& env, std::string programFolder, QWidget* parent)
       m_state(env.fileSystem()),
       m_host(*this, env.fileSystem()),
       m_skins(env.fileSystem()),
-      m_driveCleaner(env, m_host, m_state),
       m_openDocument([this](std::string_view path) { return m_env.shell().ShellExecuteOpen(path); })
 {
     setObjectName("frmMain");
@@ -74,6 +71,7 @@ TfrmMain::TfrmMain(Environment& env, std::string programFolder, QWidget* parent)
     row->setSpacing(0);
     m_panels = buildPanels();
     m_barMenu = buildNavigation();
+    addTools();
     row->addWidget(m_barMenu);
     row->addWidget(m_panels, 1);
     column->addLayout(row, 1);
@@ -89,7 +87,7 @@ TfrmMain::TfrmMain(Environment& env, std::string programFolder, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
-    // The panels show lists of the tools, which are members: the panels go first.
+    // The panels show lists of the tools, which the window owns: the panels go first.
     delete takeCentralWidget();
 }
 
@@ -198,64 +196,43 @@ QToolBox* TfrmMain::buildNavigation()
     // The doubled ampersand shows as one.
     bar->addItem(m_files, "Files&&Folders");
 
-    auto* driveCleanerPanel = new DriveCleanerPanel(m_driveCleaner, m_panels);
-    driveCleanerPanel->setObjectName("pnlDC");
-    auto empty = [this](const char* name, const char* title, const char* description) {
-        return new EmptyToolPanel(name, title, description, m_panels);
-    };
-
-    // Buttons from top to bottom; the Cleaners frame numbers its handlers
-    // 1 Disk, 2 System, 3 Duplicate, 4 Internet, 5 Registry.
-    // The drive rows are listed before the panel shows, the user folders after it.
-    m_diskClean = addTool(m_cleaners, "sSpeedButton1", "Disk clean", toolIcon(ToolGlyph::DiskClean),
-                          driveCleanerPanel, [this](const std::function<void()>& showPanel) {
-                              m_driveCleaner.sSpeedButton1Click(showPanel);
-                          });
-    addTool(m_cleaners, "sSpeedButton2", "System clean", toolIcon(ToolGlyph::SystemClean),
-            empty("pnlOC", "Other clean", "Help you to delete files from special folders"));
-    addTool(m_cleaners, "sSpeedButton4", "Internet clean", toolIcon(ToolGlyph::InternetClean),
-            empty("pnlInternetClean", "Internet clean", "Help you to delete temp Internet files"));
-    addTool(m_cleaners, "sSpeedButton3", "Duplicate clean", toolIcon(ToolGlyph::DuplicateClean),
-            empty("pnlDF", "Duplicate finder", "Help you to find duplicate of files"));
-    addTool(m_cleaners, "sSpeedButton5", "Registry clean", toolIcon(ToolGlyph::RegistryClean),
-            empty("RegCleaner", "Registry clean", "Help you to clean Windows Registry"),
-            [this](const std::function<void()>& showPanel) {
-                showPanel();
-                m_host.setStatusText(StatusPanel::Details, "");
-            });
-
-    addTool(m_system, "sSpeedButton1", "Startup manager", toolIcon(ToolGlyph::StartupManager),
-            empty("pnlSU", "Startup manager", "Help you to manage program, which started at Windows start"));
-    addTool(m_system, "sSpeedButton2", "Uninstaller", toolIcon(ToolGlyph::Uninstaller),
-            empty("pnlUI", "Uninstall software", "Help you to uninstall software"));
-    addTool(m_system, "sSpeedButton3", "Shortcut doctor", toolIcon(ToolGlyph::ShortcutDoctor),
-            empty("pnlSD", "Shortcut doctor", "Help you to find and repair broken shortcuts"));
-
-    addTool(m_files, "sSpeedButton1", "File attribute", toolIcon(ToolGlyph::FileAttribute),
-            empty("pnlAM", "Attribute manager", "Help you to change file and folder attribute"));
-    addTool(m_files, "sSpeedButton2", "File wiper", toolIcon(ToolGlyph::FileWiper),
-            empty("pnlFW", "File wiper", "Help you to securely wipe file"));
     return bar;
 }
 
-TfrmMain::Tool TfrmMain::addTool(NavigationSection* section, const char* buttonName, const QString& caption,
-                                 QIcon icon, QWidget* panel, ToolWork work)
+void TfrmMain::addTools()
 {
-    m_panels->addWidget(panel);
-    QToolButton* button = section->addButton(buttonName, caption, icon);
-    const Tool tool{section, button, panel, std::move(work)};
-    connect(button, &QToolButton::clicked, this, [this, tool] { runHandler(m_host, [&] { chooseTool(tool); }); });
-    return tool;
+    const ToolContext context{m_env, m_host, m_state};
+    for (ToolEntry& entry : ToolTable()) {
+        Slot slot;
+        slot.tool = entry.createTool(context);
+        slot.section = sectionOf(entry.group);
+        slot.panel = entry.createPanel(*slot.tool, m_panels);
+        m_panels->addWidget(slot.panel);
+        slot.button = slot.section->addButton(entry.buttonName, entry.caption, toolIcon(entry.glyph));
+        const size_t index = m_tools.size();
+        connect(slot.button, &QToolButton::clicked, this,
+                [this, index] { runHandler(m_host, [&] { chooseTool(m_tools[index]); }); });
+        m_tools.push_back(std::move(slot));
+    }
 }
 
-void TfrmMain::chooseTool(const Tool& tool)
+NavigationSection* TfrmMain::sectionOf(NavigationGroup group) const
 {
-    tool.section->setDown(tool.button);
-    const auto showPanel = [this, &tool] { m_panels->setCurrentWidget(tool.panel); };
-    if (tool.work)
-        tool.work(showPanel);
-    else
-        showPanel();
+    switch (group) {
+    case NavigationGroup::Cleaners:
+        return m_cleaners;
+    case NavigationGroup::System:
+        return m_system;
+    case NavigationGroup::Files:
+        return m_files;
+    }
+    return m_cleaners;
+}
+
+void TfrmMain::chooseTool(const Slot& slot)
+{
+    slot.section->setDown(slot.button);
+    slot.tool->open([this, &slot] { m_panels->setCurrentWidget(slot.panel); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -270,9 +247,10 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::FormShow()
 {
     BuildDriveList(m_env.fileSystem(), m_state.drives);
-    runHandler(m_host, [this] { chooseTool(m_diskClean); });
-    m_barMenu->setCurrentWidget(m_cleaners);
-    m_cleaners->setDown(m_diskClean.button);
+    const Slot& first = m_tools.front();
+    runHandler(m_host, [&] { chooseTool(first); });
+    m_barMenu->setCurrentWidget(first.section);
+    first.section->setDown(first.button);
     if (!m_creationError.empty()) {
         const std::string text = std::exchange(m_creationError, {});
         m_host.messageBox(MessageKind::Error, text, MessageButtons::Ok);
@@ -281,7 +259,12 @@ void TfrmMain::FormShow()
 
 bool TfrmMain::busy() const
 {
-    return runningHandlers() > 0 || m_driveCleaner.searching() || m_driveCleaner.deleting();
+    if (runningHandlers() > 0)
+        return true;
+    for (const Slot& slot : m_tools)
+        if (slot.tool->busy())
+            return true;
+    return false;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -292,8 +275,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     if (busy()) {
         event->ignore();
         m_closeRequested = true;
-        if (m_driveCleaner.searching())
-            m_driveCleaner.btnDCStopClick();
+        for (Slot& slot : m_tools)
+            if (slot.tool->busy())
+                slot.tool->stop();
         m_closeRetry.start();
         return;
     }

@@ -5,10 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/tooltable.h"
 #include "cleaner/drivecleaner.h"
+#include "common/tool/tool.h"
 #include "common/tool/mainstate.h"
 #include "ui/kit/qthost.h"
 #include "ui/kit/skinengine.h"
@@ -38,7 +42,16 @@ public:
     QtHost& host() { return m_host; }
     MainState& state() { return m_state; }
     SkinEngine& skinEngine() { return m_skins; }
-    DriveCleaner& driveCleaner() { return m_driveCleaner; }
+    // The first tool of type T of the table (the window always has each tool once).
+    template <class T>
+    T& tool()
+    {
+        for (Slot& slot : m_tools)
+            if (auto* found = dynamic_cast<T*>(slot.tool.get()))
+                return *found;
+        throw std::logic_error("no such tool");
+    }
+    DriveCleaner& driveCleaner() { return tool<DriveCleaner>(); }
 
     // How "Help" opens the help file; the shell's "open" unless replaced.
     void setDocumentOpener(std::function<bool(std::string_view)> opener) { m_openDocument = std::move(opener); }
@@ -54,14 +67,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // A tool's opening work besides showing its panel; it calls showPanel where
-    // its order puts the panel's showing.
-    using ToolWork = std::function<void(const std::function<void()>& showPanel)>;
-    struct Tool {
+    // One tool of the table with its navigation button and its panel.
+    struct Slot {
+        std::unique_ptr<Tool> tool;
         NavigationSection* section = nullptr;
         QToolButton* button = nullptr;
         QWidget* panel = nullptr;
-        ToolWork work;
     };
 
     void FormCreate();
@@ -71,11 +82,11 @@ private:
     QWidget* buildHeader();
     QToolBox* buildNavigation();
     QStackedWidget* buildPanels();
-    Tool addTool(NavigationSection* section, const char* buttonName, const QString& caption, QIcon icon,
-                 QWidget* panel, ToolWork work = {});
-    // Sets the down states and does the tool's opening work, which shows its panel
-    // alone (a tool without such work shows it at once).
-    void chooseTool(const Tool& tool);
+    // Creates the tools of ToolTable(), their panels and their buttons.
+    void addTools();
+    NavigationSection* sectionOf(NavigationGroup group) const;
+    // Sets the down states and does the tool's opening work, which shows its panel.
+    void chooseTool(const Slot& slot);
     void applyStoredSkin();
     // True while a handler or a long operation of a tool is under way.
     bool busy() const;
@@ -85,7 +96,8 @@ private:
     MainState m_state;
     QtHost m_host;
     SkinEngine m_skins;
-    DriveCleaner m_driveCleaner;
+    // The tools in the order of the table; the first is the one the window opens with.
+    std::vector<Slot> m_tools;
     std::function<bool(std::string_view)> m_openDocument;
 
     MainStatusBar* m_statusBar = nullptr;
@@ -94,7 +106,6 @@ private:
     NavigationSection* m_cleaners = nullptr;
     NavigationSection* m_system = nullptr;
     NavigationSection* m_files = nullptr;
-    Tool m_diskClean;
 
     bool m_shownOnce = false;
     bool m_closeRequested = false;

@@ -74,6 +74,12 @@ DriveCleaner::~DriveCleaner()
     searcher.OnProgress = nullptr;
 }
 
+void DriveCleaner::stop()
+{
+    if (m_searching)
+        btnDCStopClick();
+}
+
 std::string DriveCleaner::configFile(std::string_view relative) const
 {
     return ConfigPath::configFile(m_state.ProgramFolder, relative);

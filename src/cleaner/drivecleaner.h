@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/tool/checklist.h"
+#include "common/tool/tool.h"
 
 // The drive cleaner: a path list of fixed drives and user folders, a search of the
 // checked paths for files matching the active junk wildcards, and deletion of the
@@ -41,7 +42,7 @@ struct DriveCleanerControls {
     bool operator==(const DriveCleanerControls&) const = default;
 };
 
-class DriveCleaner {
+class DriveCleaner final : public Tool {
 public:
     // Columns of the path list.
     enum DriveColumn { PathColumn, LabelColumn, FileSystemColumn, SerialColumn, TotalColumn, FreeColumn, TypeColumn };
@@ -53,7 +54,7 @@ public:
     // The tool over one machine, one window and the window's shared state; it
     // installs itself as the handler of the junk searcher's events.
     DriveCleaner(Environment& env, Host& host, MainState& state);
-    ~DriveCleaner();
+    ~DriveCleaner() override;
     DriveCleaner(const DriveCleaner&) = delete;
     DriveCleaner& operator=(const DriveCleaner&) = delete;
 
@@ -76,6 +77,13 @@ public:
     bool searching() const { return m_searching; }
     // True while "Delete" walks the result list.
     bool deleting() const { return m_deleting; }
+
+    // --- the tool contract ---
+    bool busy() const override { return m_searching || m_deleting; }
+    // Stops a running search; a deletion runs to its end.
+    void stop() override;
+    // "Disk clean": lists the drive rows, shows the panel, then the user folders.
+    void open(const std::function<void()>& showPanel) override { sSpeedButton1Click(showPanel); }
     // Called after every change of the controls' states or the counter labels.
     void setChangeCallback(std::function<void()> callback) { m_changed = std::move(callback); }
 

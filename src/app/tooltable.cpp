@@ -1,0 +1,62 @@
+#include "app/tooltable.h"
+
+#include "app/placeholdertool.h"
+#include "cleaner/drivecleaner.h"
+#include "ui/cleaner/drivecleanerpanel.h"
+#include "ui/kit/emptytoolpanel.h"
+
+namespace tw {
+namespace {
+
+// A tool still to come: its header over an empty panel.
+ToolEntry placeholder(NavigationGroup group, const char* buttonName, const QString& caption, ToolGlyph glyph,
+                      const char* panelName, const char* title, const char* description,
+                      PlaceholderTool::OnOpen onOpen = PlaceholderTool::OnOpen::ShowPanel)
+{
+    return {group, buttonName, caption, glyph,
+            [onOpen](const ToolContext& context) { return std::make_unique<PlaceholderTool>(context.host, onOpen); },
+            [panelName, title, description](Tool&, QWidget* parent) {
+                return new EmptyToolPanel(panelName, title, description, parent);
+            }};
+}
+
+} // namespace
+
+std::vector<ToolEntry> ToolTable()
+{
+    using G = NavigationGroup;
+    std::vector<ToolEntry> tools;
+    // The Cleaners section numbers its buttons 1 Disk, 2 System, 3 Duplicate,
+    // 4 Internet, 5 Registry; they show in the order below.
+    tools.push_back({G::Cleaners, "sSpeedButton1", "Disk clean", ToolGlyph::DiskClean,
+                     [](const ToolContext& c) { return std::make_unique<DriveCleaner>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         auto* panel = new DriveCleanerPanel(static_cast<DriveCleaner&>(tool), parent);
+                         panel->setObjectName("pnlDC");
+                         return panel;
+                     }});
+    tools.push_back(placeholder(G::Cleaners, "sSpeedButton2", "System clean", ToolGlyph::SystemClean, "pnlOC",
+                                "Other clean", "Help you to delete files from special folders"));
+    tools.push_back(placeholder(G::Cleaners, "sSpeedButton4", "Internet clean", ToolGlyph::InternetClean,
+                                "pnlInternetClean", "Internet clean", "Help you to delete temp Internet files"));
+    tools.push_back(placeholder(G::Cleaners, "sSpeedButton3", "Duplicate clean", ToolGlyph::DuplicateClean, "pnlDF",
+                                "Duplicate finder", "Help you to find duplicate of files"));
+    tools.push_back(placeholder(G::Cleaners, "sSpeedButton5", "Registry clean", ToolGlyph::RegistryClean,
+                                "RegCleaner", "Registry clean", "Help you to clean Windows Registry",
+                                PlaceholderTool::OnOpen::ShowPanelAndClearDetails));
+
+    tools.push_back(placeholder(G::System, "sSpeedButton1", "Startup manager", ToolGlyph::StartupManager, "pnlSU",
+                                "Startup manager", "Help you to manage program, which started at Windows start"));
+    tools.push_back(placeholder(G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller, "pnlUI",
+                                "Uninstall software", "Help you to uninstall software"));
+    tools.push_back(placeholder(G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor, "pnlSD",
+                                "Shortcut doctor", "Help you to find and repair broken shortcuts"));
+
+    tools.push_back(placeholder(G::Files, "sSpeedButton1", "File attribute", ToolGlyph::FileAttribute, "pnlAM",
+                                "Attribute manager", "Help you to change file and folder attribute"));
+    tools.push_back(placeholder(G::Files, "sSpeedButton2", "File wiper", ToolGlyph::FileWiper, "pnlFW",
+                                "File wiper", "Help you to securely wipe file"));
+    return tools;
+}
+
+} // namespace tw
