@@ -443,7 +443,7 @@ void DriveCleaner::btnDCDeleteClick()
                 m_host.pumpEvents();
                 EnsureConfigFolders(m_env, m_state.ProgramFolder);
                 const std::string path(m_results.cell(row, FileColumn));
-                if (!RunFileOperation(m_env, path, folder, method))
+                if (!RunFileOperation(m_env, path, folder, static_cast<RemoveMode>(method)))
                     continue;
                 m_host.pumpEvents();
                 // The cell holds the 64-bit size this list wrote; a file that is gone

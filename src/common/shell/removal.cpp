@@ -8,7 +8,7 @@
 
 namespace tw {
 
-bool RunFileOperation(Environment& env, std::string_view file, std::string_view folder, int mode)
+bool RunFileOperation(Environment& env, std::string_view file, std::string_view folder, RemoveMode mode)
 {
     using namespace ShellOp;
     constexpr uint16_t Quiet = FOF_SILENT | FOF_NOCONFIRMATION | FOF_FILESONLY; // 0x0094

@@ -291,7 +291,7 @@ bool Shell::SHEmptyRecycleBin(const std::function<bool()>& confirm)
         return true;
     if (confirm && !confirm())
         return false;
-    return m_trash.empty();
+    return m_trash.emptyAll();
 }
 
 std::string Shell::SpecialFolderPath(int csidl) const

@@ -465,7 +465,7 @@ uint64_t Trash::totalSize() const { return usage().size; }
 
 uint64_t Trash::itemCount() const { return usage().items; }
 
-bool Trash::empty()
+bool Trash::emptyAll()
 {
     bool ok = true;
     for (const fs::path& trash : trashFolders()) {

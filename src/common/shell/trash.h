@@ -39,7 +39,7 @@ public:
     uint64_t totalSize() const;
     uint64_t itemCount() const;
     // Removes every item (links as links), its info file and the size cache lines.
-    bool empty();
+    bool emptyAll();
 
     // Every trash folder in use: the home trash and those of mounted file systems.
     std::vector<std::filesystem::path> trashFolders() const;

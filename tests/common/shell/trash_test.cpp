@@ -190,7 +190,7 @@ TEST_F(TrashTest, ALinkIsTrashedAsALinkAndItsTargetStaysUntouched)
     EXPECT_EQ(trash.totalSize(), linkSizes);
     EXPECT_FALSE(fs::exists(home / "directorysizes") && !readHostFile(home / "directorysizes").empty());
 
-    ASSERT_TRUE(trash.empty());
+    ASSERT_TRUE(trash.emptyAll());
     EXPECT_FALSE(fs::exists(fs::symlink_status(home / "files" / "folderlink")));
     EXPECT_EQ(readHostFile(work / "target" / "keep.txt"), "keep");
 }
@@ -250,7 +250,7 @@ TEST_F(TrashTest, EmptyRemovesItemsInfoFilesStraysAndCacheLines)
     writeHostFile(home / "info" / "orphan.trashinfo", "[Trash Info]\nPath=/gone\n");
     ASSERT_FALSE(readHostFile(home / "directorysizes").empty());
 
-    ASSERT_TRUE(trash.empty());
+    ASSERT_TRUE(trash.emptyAll());
     EXPECT_TRUE(fs::is_empty(home / "files"));
     EXPECT_TRUE(fs::is_empty(home / "info"));
     EXPECT_EQ(readHostFile(home / "directorysizes"), "");
@@ -264,7 +264,7 @@ TEST_F(TrashTest, InfoFileNamesThatWouldLeaveFilesAreIgnored)
     writeHostFile(home / "info" / "..trashinfo", "[Trash Info]\n");
     writeHostFile(home / "info" / "...trashinfo", "[Trash Info]\n");
     EXPECT_EQ(trash.itemCount(), 0u);
-    trash.empty();
+    trash.emptyAll();
     // "files/." and "files/.." were never taken for items: the trash itself stays.
     EXPECT_TRUE(fs::is_directory(home / "files"));
     EXPECT_TRUE(fs::is_directory(home / "info"));
@@ -346,7 +346,7 @@ TEST_P(TopdirTrashTest, ItemsOfAnotherFileSystemGoToItsTopdirTrash)
     const std::vector<fs::path> folders = confined.trashFolders();
     EXPECT_NE(std::find(folders.begin(), folders.end(), expected), folders.end());
     EXPECT_EQ(confined.itemCount(), 1u);
-    EXPECT_TRUE(confined.empty());
+    EXPECT_TRUE(confined.emptyAll());
     EXPECT_TRUE(fs::is_empty(expected / "files"));
 }
 
@@ -391,7 +391,7 @@ TEST_F(TrashTest, UsageAndEmptyCoverEveryTrashFolder)
     ASSERT_TRUE(confined.put(volume / "vol.txt"));
     EXPECT_EQ(confined.usage().items, 2u);
     EXPECT_EQ(confined.usage().size, 30u);
-    EXPECT_TRUE(confined.empty());
+    EXPECT_TRUE(confined.emptyAll());
     EXPECT_EQ(confined.usage().items, 0u);
 }
 
