@@ -2,7 +2,11 @@
 
 #include "app/placeholdertool.h"
 #include "cleaner/drivecleaner.h"
+#include "startup/startupmanager.h"
+#include "startup/uninstaller.h"
 #include "ui/cleaner/drivecleanerpanel.h"
+#include "ui/startup/startupmanagerpanel.h"
+#include "ui/startup/uninstallerpanel.h"
 #include "ui/kit/emptytoolpanel.h"
 
 namespace tw {
@@ -45,10 +49,16 @@ std::vector<ToolEntry> ToolTable()
                                 "RegCleaner", "Registry clean", "Help you to clean Windows Registry",
                                 PlaceholderTool::OnOpen::ShowPanelAndClearDetails));
 
-    tools.push_back(placeholder(G::System, "sSpeedButton1", "Startup manager", ToolGlyph::StartupManager, "pnlSU",
-                                "Startup manager", "Help you to manage program, which started at Windows start"));
-    tools.push_back(placeholder(G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller, "pnlUI",
-                                "Uninstall software", "Help you to uninstall software"));
+    tools.push_back({G::System, "sSpeedButton1", "Startup manager", ToolGlyph::StartupManager,
+                     [](const ToolContext& c) { return std::make_unique<StartupManager>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new StartupManagerPanel(static_cast<StartupManager&>(tool), parent);
+                     }});
+    tools.push_back({G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller,
+                     [](const ToolContext& c) { return std::make_unique<Uninstaller>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new UninstallerPanel(static_cast<Uninstaller&>(tool), parent);
+                     }});
     tools.push_back(placeholder(G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor, "pnlSD",
                                 "Shortcut doctor", "Help you to find and repair broken shortcuts"));
 
