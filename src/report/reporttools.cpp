@@ -1,6 +1,7 @@
 #include "report/reporttools.h"
 
 #include "report/junkreport.h"
+#include "report/startupreport.h"
 
 namespace tw {
 
@@ -8,6 +9,9 @@ const std::vector<ReportTool>& ReportTools()
 {
     static const std::vector<ReportTool> tools = {
         {"junk", "junk PATH...", RunJunkReport},
+        {"startup", "startup [NODE]", RunStartupReport},
+        {"uninstall", "uninstall", RunUninstallReport},
+        {"lnk", "lnk FILE...", RunLnkReport},
     };
     return tools;
 }
