@@ -107,7 +107,8 @@ void StartupSources::ListRunKey(Hive hive, std::string_view keyPath, const Sink&
         entry.Source = std::string(keyPath);
         entry.Kind = std::string(StartupText::RegistryKind);
         entry.active = true;
-        entry.icon = ProgramIconFile(m_env.fileSystem(), parts.path);
+        // Windows drops trailing blanks of a path, so "C:\x.exe /s" shows x.exe's icon.
+        entry.icon = ProgramIconFile(m_env.fileSystem(), trim(parts.path));
         sink(std::move(entry));
     }
 }

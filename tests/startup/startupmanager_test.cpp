@@ -5,6 +5,7 @@
 #include "startup/startupentry.h"
 #include "startupfixture.h"
 #include "support/fakewine.h"
+#include "support/pebuilder.h"
 
 namespace tw {
 namespace {
@@ -288,6 +289,24 @@ TEST_F(StartupTest, AddNewEntryRefreshesEvenWhenCancelled)
     tool().newBtnClick();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(names(), Names{"Added"});
+}
+
+TEST_F(StartupTest, RowsTakeTheIconsOfTheirPrograms)
+{
+    prefix.writeFile("C:\\icon.exe", test::BuildProgramWithIcons({{16, std::string(40, 'i')}}));
+    prefix.writeFile("C:\\plain.exe", "MZ");
+    setText(RegRoot::CurrentUser, RunKeyPath(RunKey::Run), "A", "C:\\icon.exe /x");
+    setText(RegRoot::CurrentUser, RunKeyPath(RunKey::Run), "B", "C:\\plain.exe");
+    setText(RegRoot::CurrentUser, RunKeyPath(RunKey::Run), "C", "\"C:\\icon.exe\"");
+    tool().tvSUClick(12);
+    ASSERT_EQ(tool().suIL().size(), 3u);
+    EXPECT_EQ(tool().suIL()[0], "");
+    EXPECT_EQ(tool().lvSU().icon(rowOf("A")), 1);
+    EXPECT_EQ(tool().lvSU().icon(rowOf("B")), 0);
+    EXPECT_EQ(tool().lvSU().icon(rowOf("C")), 2);
+    // A new fill starts from the default image alone.
+    tool().tvSUClick(13);
+    EXPECT_EQ(tool().suIL().size(), 1u);
 }
 
 TEST_F(StartupTest, RunSelectedStartsPathAndParameters)

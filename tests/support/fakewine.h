@@ -34,14 +34,12 @@ public:
     FakeWine(const FakeWine&) = delete;
     FakeWine& operator=(const FakeWine&) = delete;
 
-    // Puts the recording `wine` first on PATH.
+    // Puts the recording `wine` (and a recording `xdg-open`, logging to
+    // "xdg-open.log") first on PATH.
     void install()
     {
-        const std::filesystem::path script = m_bin / "wine";
-        writeHostFile(script, "#!/bin/sh\n{ printf '%s\\n' \"WINEPREFIX=$WINEPREFIX\"; for a in \"$@\"; do printf 'ARG=%s\\n' \"$a\"; done; } > '"
-                                  + m_log.string() + ".tmp' && mv '" + m_log.string() + ".tmp' '" + m_log.string()
-                                  + "'\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        writeRecorder("wine", m_log);
+        writeRecorder("xdg-open", m_log.parent_path() / "xdg-open.log");
         ::setenv("PATH", (m_bin.string() + ":" + m_savedPath).c_str(), 1);
     }
     // PATH with only the fake folder (holding no wine): Wine is not installed.
@@ -49,12 +47,13 @@ public:
 
     // The recorded lines, waiting up to five seconds for the started program to
     // write them; empty when it never ran.
-    std::vector<std::string> waitForLog() const
+    std::vector<std::string> waitForLog(const char* program = "wine") const
     {
-        for (int i = 0; i < 500 && !std::filesystem::exists(m_log); ++i)
+        const std::filesystem::path log = m_log.parent_path() / (std::string(program) + ".log");
+        for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> lines;
-        std::string text = readHostFile(m_log);
+        std::string text = readHostFile(log);
         size_t start = 0;
         while (start < text.size()) {
             const size_t end = text.find('\n', start);
@@ -69,6 +68,15 @@ public:
     const std::filesystem::path& folder() const { return m_bin; }
 
 private:
+    void writeRecorder(const char* name, const std::filesystem::path& log)
+    {
+        const std::filesystem::path script = m_bin / name;
+        writeHostFile(script, "#!/bin/sh\n{ printf '%s\\n' \"WINEPREFIX=$WINEPREFIX\"; for a in \"$@\"; do printf 'ARG=%s\\n' \"$a\"; "
+                              "done; } > '" + log.string() + ".tmp' && mv '" + log.string() + ".tmp' '" + log.string()
+                                  + "'\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+
     std::filesystem::path m_bin;
     std::filesystem::path m_log;
     std::string m_savedPath;

@@ -273,7 +273,7 @@ StartResult ProgramStarter::RunCommandLine(std::string_view commandLine) const
         if (!name.empty() && !hasPath(name)) {
             for (const std::string_view builtin : WineBuiltins)
                 if (equalsIgnoreCase(builtin, name))
-                    return spawn(name, resolved.arguments, true);
+                    return spawn(name, resolved.arguments, Launcher::Wine);
         }
         result.status = StartStatus::NotFound;
         result.program = first.word;
@@ -288,20 +288,39 @@ StartResult ProgramStarter::RunCommandLine(std::string_view commandLine) const
         return result;
     }
     if (isWindowsExecutable(*host))
-        return spawn(resolved.program, resolved.arguments, true);
+        return spawn(resolved.program, resolved.arguments, Launcher::Wine);
     if (::access(host->c_str(), X_OK) == 0)
-        return spawn(host->string(), resolved.arguments, false);
+        return spawn(host->string(), resolved.arguments, Launcher::Direct);
     result.status = StartStatus::NotAProgram;
     result.program = resolved.program;
     result.message = resolved.program + " is not a program";
     return result;
 }
 
+StartResult ProgramStarter::ShellExecuteOpen(std::string_view windowsPath) const
+{
+    StartResult result;
+    result.program = std::string(windowsPath);
+    const std::optional<std::filesystem::path> host = m_fileSystem.hostPath(windowsPath);
+    struct stat st {};
+    if (!host || ::stat(host->c_str(), &st) != 0) {
+        result.status = StartStatus::NotFound;
+        result.message = "Cannot find " + std::string(windowsPath);
+        return result;
+    }
+    if (S_ISREG(st.st_mode) && isWindowsExecutable(*host))
+        return spawn(std::string(windowsPath), {}, Launcher::Wine);
+    if (S_ISREG(st.st_mode) && ::access(host->c_str(), X_OK) == 0)
+        return spawn(host->string(), {}, Launcher::Direct);
+    return spawn(host->string(), {}, Launcher::XdgOpen);
+}
+
 StartResult ProgramStarter::spawn(const std::string& program, const std::vector<std::string>& arguments,
-                                  bool windowsProgram) const
+                                  Launcher launcher) const
 {
     StartResult result;
     result.program = program;
+    const bool windowsProgram = launcher == Launcher::Wine;
     std::vector<std::string> argv;
     std::vector<std::string> environment;
     if (windowsProgram) {
@@ -311,10 +330,10 @@ StartResult ProgramStarter::spawn(const std::string& program, const std::vector<
             return result;
         }
         argv.push_back("wine");
-        argv.push_back(program);
-    } else {
-        argv.push_back(program);
+    } else if (launcher == Launcher::XdgOpen) {
+        argv.push_back("xdg-open");
     }
+    argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
 
     // Our environment, with WINEPREFIX naming the prefix for a Windows program.
@@ -340,9 +359,10 @@ StartResult ProgramStarter::spawn(const std::string& program, const std::vector<
     // The started program gets none of our descriptors beyond the standard three.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    const int spawned = windowsProgram
-        ? ::posix_spawnp(&pid, "wine", &actions, nullptr, argvPointers.data(), environmentPointers.data())
-        : ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data());
+    // wine and xdg-open are looked up on PATH; a host program is started by its path.
+    const int spawned = launcher == Launcher::Direct
+        ? ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data())
+        : ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         result.status = StartStatus::Failed;

@@ -53,6 +53,11 @@ public:
     // reads it: the shortest run of words that names an existing file wins.
     StartResult RunCommandLine(std::string_view commandLine) const;
 
+    // ShellExecute "open" of a file: a Windows program runs through wine, a host
+    // executable runs directly, any other file (a document, a folder) opens with
+    // xdg-open on its host path. Nothing waits.
+    StartResult ShellExecuteOpen(std::string_view windowsPath) const;
+
     // The Windows path of the program a command line starts and the arguments
     // that follow it (not started); program is "" when none was found.
     struct Resolved {
@@ -63,8 +68,8 @@ public:
 
 private:
     std::string findProgram(std::string_view name) const;
-    StartResult spawn(const std::string& program, const std::vector<std::string>& arguments,
-                      bool windowsProgram) const;
+    enum class Launcher { Wine, Direct, XdgOpen };
+    StartResult spawn(const std::string& program, const std::vector<std::string>& arguments, Launcher launcher) const;
 
     const FileSystem& m_fileSystem;
     Registry& m_registry;

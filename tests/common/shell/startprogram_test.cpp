@@ -163,5 +163,15 @@ TEST_F(StartProgram, HostProgramRunsDirectly)
     EXPECT_EQ(test::readHostFile(marker), "x y\n");
 }
 
+TEST_F(StartProgram, OpenRunsProgramsAndOpensDocuments)
+{
+    wine.install();
+    ASSERT_TRUE(starter().ShellExecuteOpen("C:\\readme.txt").started());
+    EXPECT_EQ(wine.waitForLog("xdg-open").at(1), "ARG=" + prefix.host("C:\\readme.txt").string());
+    ASSERT_TRUE(starter().ShellExecuteOpen("C:\\windows\\w.exe").started());
+    EXPECT_EQ(wine.waitForLog().at(1), "ARG=C:\\windows\\w.exe");
+    EXPECT_EQ(starter().ShellExecuteOpen("C:\\missing.doc").status, StartStatus::NotFound);
+}
+
 } // namespace
 } // namespace tw
