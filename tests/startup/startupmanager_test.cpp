@@ -142,6 +142,17 @@ TEST_F(FillOrder, RowsCarryTheirSourceAndState)
                              "sfu|C:\\a.exe||Current user|" + startupFolder(false) + "|su|0"}));
 }
 
+// Showing the panel again lists the first display's set; Refresh then the clicked node.
+TEST_F(FillOrder, ShowingThePanelAgainKeepsTheClickedNodeForRefresh)
+{
+    tool().tvSUClick(2);
+    tool().open({});
+    EXPECT_EQ(tool().StartupNodeIndex(), 2);
+    EXPECT_GT(names().size(), 4u);
+    tool().refreshBtnClick();
+    EXPECT_EQ(names(), (Names{"fa", "sfa"}));
+}
+
 TEST_F(FillOrder, NoNodeOnlyClearsTheList)
 {
     tool().tvSUClick(5);
