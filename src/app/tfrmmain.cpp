@@ -106,7 +106,10 @@ void TfrmMain::FormCreate()
         m_creationError = error.message();
     }
     m_state.SearchStopped = false;
-    setMinimumSize(600, 545);
+    // The design's minimum, or more when the controls need more (a wider font,
+    // a skin with roomier buttons): below its layout's minimum the window would
+    // cut button captions off.
+    setMinimumSize(QSize(600, 545).expandedTo(minimumSizeHint()));
     resize(700, 600);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "cleaner/drivecleaner.h"
+#include "common/registry/registry.h"
+#include "config/checksettings.h"
 #include "mainwindowsetup.h"
 #include "ui/kit/busyindicator.h"
 #include "ui/kit/elidedlabel.h"
@@ -81,15 +83,29 @@ private slots:
         window.host().setAnimationActive(false);
     }
 
+    void everyButtonShowsItsWholeCaption_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("Neutral") << "Neutral";
+        QTest::newRow("Harbour") << "Harbour";
+    }
     void everyButtonShowsItsWholeCaption()
     {
+        QFETCH(QString, skin);
         MainWindowSetup setup;
+        EnsureSettingsKey(setup.prefix.env(), MainWindowSetup::ProgramFolder);
+        setup.prefix.env().registry().openKeyForWrite(RegRoot::CurrentUser, SettingsKey)->writeString(
+            "Skin name", skin.toStdString());
         TfrmMain& window = openAtMinimumSize(setup);
+        QCOMPARE(QString::fromStdString(window.skinEngine().activeSkinName()), skin);
+        // The window is never smaller than its controls need.
+        QVERIFY(window.minimumSize().width() >= window.minimumSizeHint().width());
+        QVERIFY(window.minimumSize().height() >= window.minimumSizeHint().height());
         // Each tool in turn, so that every panel's buttons are laid out and shown.
         for (QToolButton* tool : setup.find("barMenu")->findChildren<QToolButton*>()) {
             tool->click();
             QApplication::processEvents();
-            QCOMPARE(window.size(), QSize(600, 545));
+            QCOMPARE(window.size(), window.minimumSize());
             for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
                 if (!button->isVisible() || button->text().isEmpty() || button->inherits("QToolBoxButton"))
                     continue;
