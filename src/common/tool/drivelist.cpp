@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/base/sizetext.h"
 #include "common/base/text.h"
 #include "common/fs/filesystem.h"
-#include "common/base/sizetext.h"
 
 namespace tw {
 namespace {
