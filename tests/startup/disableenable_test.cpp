@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/rowname.h"
+
 #include "common/base/text.h"
 #include "startup/startupentry.h"
 #include "startupfixture.h"
@@ -12,7 +14,7 @@ using test::StartupTest;
 using Names = std::vector<std::string>;
 
 struct RoundTripCase {
-    const char* name;
+    const char* label;
     const char* text;
     uint32_t type;
     const char* path;       // as listed
@@ -33,7 +35,7 @@ const RoundTripCase roundTripCases[] = {
 // Each key a row can come from: the user's Run, the machine's Run, the 32-bit
 // view's Run and the user's RunServicesOnce (which has a store file of its own).
 struct KeyCase {
-    const char* name;
+    const char* label;
     RegRoot root;
     Hive hive;
     RunKey key;
@@ -85,7 +87,7 @@ TEST_P(DisableEnable, GivesBackTheSameValue)
 INSTANTIATE_TEST_SUITE_P(Forms, DisableEnable,
                          ::testing::Combine(::testing::ValuesIn(roundTripCases), ::testing::ValuesIn(keyCases)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                             return test::IdentifierOf(std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label);
                          });
 
 // A line written by an older version carries no value: it comes back quoted.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/rowname.h"
+
 namespace tw {
 namespace {
 
 struct SplitCase {
-    const char* name;
+    const char* label;
     const char* text;
     const char* path;
     const char* parameters;
@@ -36,10 +38,10 @@ TEST_P(SplitCommandLineRule, GivesPathAndParameters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SplitCommandLineRule, ::testing::ValuesIn(splitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName<SplitCase>);
 
 struct LineCase {
-    const char* name;
+    const char* label;
     const char* line;
     StoreLine expected;
 };
@@ -76,7 +78,7 @@ TEST_P(StoreLineFormat, WritesBackWhatItRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StoreLineFormat, ::testing::ValuesIn(lineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName<LineCase>);
 
 TEST(StoreLine, ValueWithALineBreakIsNotKept)
 {

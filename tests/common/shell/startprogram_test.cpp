@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/rowname.h"
+
 #include "common/machine/environment.h"
 #include "common/registry/registry.h"
 #include "support/fakewine.h"
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 struct SplitCase {
-    const char* name;
+    const char* label;
     const char* line;
     Args expected;
 };
@@ -49,7 +51,7 @@ TEST_P(WindowsCommandLineRule, Splits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, WindowsCommandLineRule, ::testing::ValuesIn(splitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName<SplitCase>);
 
 // A prefix with programs in the places the search order looks at.
 class StartProgram : public ::testing::Test {
@@ -79,7 +81,7 @@ protected:
 };
 
 struct ResolveCase {
-    const char* name;
+    const char* label;
     const char* line;
     const char* program;
     Args arguments;
@@ -111,7 +113,7 @@ TEST_P(ResolveProgram, FindsTheProgramAsWindowsDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResolveProgram, ::testing::ValuesIn(resolveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName<ResolveCase>);
 
 TEST_F(StartProgram, WindowsProgramRunsThroughWineWithThePrefix)
 {
