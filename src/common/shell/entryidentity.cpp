@@ -11,7 +11,7 @@ namespace {
 std::optional<EntryIdentity> identify(int dirFd, const char* path, int flags)
 {
     struct statx st {};
-    if (::statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+    if (::statx(dirFd, path, flags | AT_NO_AUTOMOUNT,
                 STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BTIME, &st) != 0)
         return std::nullopt;
     EntryIdentity identity;
@@ -31,17 +31,23 @@ std::optional<EntryIdentity> identify(int dirFd, const char* path, int flags)
 
 } // namespace
 
-std::optional<EntryIdentity> IdentifyEntry(const FileSystem& fileSystem, std::string_view windowsPath)
+std::optional<EntryIdentity> IdentifyEntry(const FileSystem& fileSystem, std::string_view windowsPath,
+                                           FollowLink follow)
 {
     const std::optional<std::filesystem::path> host = fileSystem.hostPath(windowsPath);
     if (!host)
         return std::nullopt;
-    return identify(AT_FDCWD, host->c_str(), 0);
+    return IdentifyHostEntry(*host, follow);
+}
+
+std::optional<EntryIdentity> IdentifyHostEntry(const std::filesystem::path& hostPath, FollowLink follow)
+{
+    return identify(AT_FDCWD, hostPath.c_str(), follow == FollowLink::Yes ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 std::optional<EntryIdentity> IdentifyOpenFile(int fd)
 {
-    return identify(fd, "", AT_EMPTY_PATH);
+    return identify(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW);
 }
 
 } // namespace tw

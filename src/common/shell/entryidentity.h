@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -30,9 +31,16 @@ struct EntryIdentity {
     }
 };
 
-// The entry a Windows path names, its last component not followed; nullopt when
-// nothing stands there (or the path cannot be resolved).
-std::optional<EntryIdentity> IdentifyEntry(const FileSystem& fileSystem, std::string_view windowsPath);
+// Whether the last component of a path is followed when it is a link.
+enum class FollowLink { No, Yes };
+
+// The entry a Windows path names (its last component followed only when asked);
+// nullopt when nothing stands there or the path cannot be resolved.
+std::optional<EntryIdentity> IdentifyEntry(const FileSystem& fileSystem, std::string_view windowsPath,
+                                           FollowLink follow = FollowLink::No);
+// The same for a host path.
+std::optional<EntryIdentity> IdentifyHostEntry(const std::filesystem::path& hostPath,
+                                               FollowLink follow = FollowLink::No);
 // The entry an open file descriptor holds.
 std::optional<EntryIdentity> IdentifyOpenFile(int fd);
 
