@@ -10,18 +10,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/tfrmabout1.h"
 #include "common/base/platformerror.h"
-#include "common/tool/drivelist.h"
-#include "common/tool/knownfolders.h"
 #include "common/machine/environment.h"
 #include "common/registry/registry.h"
 #include "common/shell/shell.h"
+#include "common/tool/drivelist.h"
+#include "common/tool/handlerguard.h"
+#include "common/tool/knownfolders.h"
 #include "config/checksettings.h"
 #include "ui/kit/artwork.h"
-#include "common/tool/handlerguard.h"
 #include "ui/kit/mainstatusbar.h"
 #include "ui/kit/navigationsection.h"
-#include "app/tfrmabout1.h"
 #include "ui/settings/tfrmsettings.h"
 
 namespace tw {

@@ -12,8 +12,8 @@
 
 #include "app/tooltable.h"
 #include "cleaner/drivecleaner.h"
-#include "common/tool/tool.h"
 #include "common/tool/mainstate.h"
+#include "common/tool/tool.h"
 #include "ui/kit/qthost.h"
 #include "ui/kit/skinengine.h"
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tfrmabout1.h"
+#include "app/tfrmmain.h"
 #include "cleaner/drivecleaner.h"
 #include "common/machine/environment.h"
 #include "common/registry/registry.h"
@@ -23,8 +25,6 @@
 #include "ui/kit/busyindicator.h"
 #include "ui/kit/mainstatusbar.h"
 #include "ui/kit/panelheader.h"
-#include "app/tfrmabout1.h"
-#include "app/tfrmmain.h"
 
 using namespace tw;
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "common/base/sizetext.h"
 #include "common/base/text.h"
 #include "common/fs/filesystem.h"
-#include "common/base/sizetext.h"
 
 namespace tw {
 namespace {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "common/search/foldersize.h"
 #include "common/fs/filesystem.h"
+#include "common/search/foldersize.h"
 #include "support/tempprefix.h"
 
 namespace tw {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/tool/drivelist.h"
 #include "common/fs/filesystem.h"
+#include "common/tool/drivelist.h"
 #include "support/tempprefix.h"
 
 namespace tw {
