@@ -41,6 +41,8 @@ public:
     AttributeManager(Environment& env, Host& host);
 
     Host& host() { return m_host; }
+    // The machine whose files the panel browses.
+    Environment& env() { return m_env; }
     void setDialogs(AttributeDialogs* dialogs) { m_dialogs = dialogs; }
     void setChangeCallback(std::function<void()> callback) { m_changed = std::move(callback); }
 
