@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/base/atomicfile.h"
 #include "common/base/text.h"
 #include "common/base/winpath.h"
 #include "common/fs/filesystem.h"
@@ -122,18 +123,12 @@ fs::path temporaryBeside(const fs::path& target)
 // Renames over a file target; a folder is renamed only to a name still free.
 int renameInto(const fs::path& from, const fs::path& to, bool folder)
 {
-    const int result = folder ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
-                              : ::rename(from.c_str(), to.c_str());
-    if (result == 0)
+    if (!folder)
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+    const int code = renameWithoutReplacing(from, to);
+    if (code == 0)
         return 0;
-    if (folder && (errno == EINVAL || errno == ENOSYS)) {
-        struct stat st {};
-        if (::lstat(to.c_str(), &st) == 0)
-            return ShellError::AlreadyExists;
-        if (::rename(from.c_str(), to.c_str()) == 0)
-            return 0;
-    }
-    return -errno;
+    return code == EEXIST ? ShellError::AlreadyExists : -code;
 }
 
 // Makes a copy of the source (a link as a link when asLink) at a temporary name
