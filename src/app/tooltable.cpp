@@ -5,9 +5,11 @@
 #include "common/tool/mainstate.h"
 #include "filetools/attributemanager.h"
 #include "filetools/filewiper.h"
+#include "filetools/shortcutdoctor.h"
 #include "ui/cleaner/drivecleanerpanel.h"
 #include "ui/filetools/attributemanagerpanel.h"
 #include "ui/filetools/filewiperpanel.h"
+#include "ui/filetools/shortcutdoctorpanel.h"
 #include "ui/kit/emptytoolpanel.h"
 
 namespace tw {
@@ -54,8 +56,11 @@ std::vector<ToolEntry> ToolTable()
                                 "Startup manager", "Help you to manage program, which started at Windows start"));
     tools.push_back(placeholder(G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller, "pnlUI",
                                 "Uninstall software", "Help you to uninstall software"));
-    tools.push_back(placeholder(G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor, "pnlSD",
-                                "Shortcut doctor", "Help you to find and repair broken shortcuts"));
+    tools.push_back({G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor,
+                     [](const ToolContext& c) { return std::make_unique<ShortcutDoctor>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new ShortcutDoctorPanel(static_cast<ShortcutDoctor&>(tool), parent);
+                     }});
 
     tools.push_back({G::Files, "sSpeedButton1", "File attribute", ToolGlyph::FileAttribute,
                      [](const ToolContext& c) { return std::make_unique<AttributeManager>(c.env, c.host); },
