@@ -212,6 +212,27 @@ TEST_F(AttributeManagerTest, LinkedFolderInsideTheTreeIsNeitherChangedNorEntered
               0u);
 }
 
+TEST_F(AttributeManagerTest, WalkNeverEntersTheRecycleBin)
+{
+    const fs::path trashed = prefix.homeTrash() / "files" / "old.txt";
+    writeHostFile(trashed, "deleted already");
+    writeHostFile(prefix.home() / "kept.txt", "k");
+    prefix.addDrive('H', prefix.home());
+    AttributeManager manager(prefix.env(), host);
+    manager.setDialogs(&dialogs);
+    manager.setSelection({{"H:\\", 0}});
+    dialogs.onChange = [](ChangeAttribute& dialog) {
+        dialog.sCheckBox4 = true;
+        dialog.sBitBtn1Click();
+    };
+    manager.ToolButton3Click();
+    FileSystem& fileSystem = prefix.env().fileSystem();
+    EXPECT_EQ(fileSystem.GetFileAttributes("H:\\kept.txt").value_or(0) & FileAttribute::System, FileAttribute::System);
+    const std::optional<std::string> trashedPath = fileSystem.windowsPath(trashed);
+    ASSERT_TRUE(trashedPath);
+    EXPECT_EQ(fileSystem.GetFileAttributes(*trashedPath).value_or(0) & FileAttribute::System, 0u) << *trashedPath;
+}
+
 TEST_F(AttributeManagerTest, NoSelectionShowsThePlainBoxAndNoDialog)
 {
     struct Case {

@@ -197,6 +197,26 @@ TEST_F(ShortcutDoctorTest, OnlySpecialFolderSearchesTheDesktopWhateverElseIsChec
     EXPECT_EQ(links(), std::vector<std::string>({desktop + "\\sub\\desk.lnk"}));
 }
 
+TEST_F(ShortcutDoctorTest, DesktopLinkedIntoTheHomeIsSearchedButNoLinkBelowIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path hostDesktop = prefix.host(desktop);
+    fs::remove_all(hostDesktop);
+    const fs::path linuxDesktop = prefix.root() / "linux-home" / "Desktop";
+    const fs::path elsewhere = prefix.root() / "elsewhere";
+    fs::create_directories(linuxDesktop);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(linuxDesktop, hostDesktop);
+    fs::create_directory_symlink(elsewhere, linuxDesktop / "linked");
+    shortcut(desktop + "\\on-desktop.lnk", "C:\\gone\\a.exe");
+    ShellLink link;
+    link.target = "C:\\gone\\b.exe";
+    writeHostFile(elsewhere / "behind-link.lnk", SerializeShellLink(link));
+
+    tool().btnSDSearchClick();
+    EXPECT_EQ(links(), std::vector<std::string>({desktop + "\\on-desktop.lnk"}));
+}
+
 TEST_F(ShortcutDoctorTest, AddedFolderIsListedUncheckedStoredAndShownByTheDriveCleaner)
 {
     prefix.makeFolder("D:\\mine");
