@@ -17,7 +17,7 @@ std::vector<CheckListColumn> fileColumns()
     return {
         {"File name", 150, CellAlign::Left, false},
         {"Path", 250, CellAlign::Left, true},
-        {"Status", 90, CellAlign::Left, false},
+        {"Status", 130, CellAlign::Left, false},
     };
 }
 
