@@ -297,7 +297,7 @@ TEST_F(FileWiperTest, FailingRandomSourceLeavesTheFileUntouched)
 TEST_F(FileWiperTest, RandomSourceFailingMidwayStopsWritingAndKeepsTheFile)
 {
     const fs::path file = prefix.writeFile("C:\\secret.txt", std::string(3000, 's'));
-    // Blocks of 1 MiB: the first pass takes one fill, the second pass's fill fails.
+    // A small file takes one block per pass: the first pass takes one fill, the second pass's fill fails.
     FailingRandom random(2);
     tool().setWipeHooks(&random, {});
     choose("C:\\secret.txt");

@@ -14,6 +14,7 @@
 #include <openssl/rand.h>
 
 #include "common/fs/filesystem.h"
+#include "common/shell/randomblocks.h"
 
 namespace tw {
 namespace {
@@ -42,6 +43,51 @@ public:
 
 private:
     int m_fd;
+};
+
+bool writeAll(int fd, const unsigned char* data, size_t length, off_t offset);
+
+// Writes that bypass the page cache where the file system and the alignment allow.
+class DirectWrites {
+public:
+    explicit DirectWrites(int fd) : m_fd(fd) { m_on = set(true); }
+    bool on() const { return m_on; }
+
+    // Writes length bytes at offset: directly when the length is whole aligned
+    // blocks, else (the tail) through the cache.
+    bool write(const unsigned char* data, size_t length, off_t offset)
+    {
+        const bool aligned = length % RandomBlocks::Alignment == 0 && offset % RandomBlocks::Alignment == 0;
+        if (m_on && aligned) {
+            if (writeAll(m_fd, data, length, offset))
+                return true;
+            // EINVAL: this file system takes no direct writes after all.
+            if (errno != EINVAL || !set(false))
+                return false;
+            m_on = false;
+            return writeAll(m_fd, data, length, offset);
+        }
+        if (!m_on)
+            return writeAll(m_fd, data, length, offset);
+        // The unaligned tail: through the cache, then direct again for the next pass.
+        if (!set(false))
+            return false;
+        const bool written = writeAll(m_fd, data, length, offset);
+        set(true);
+        return written;
+    }
+
+private:
+    bool set(bool direct)
+    {
+        const int flags = ::fcntl(m_fd, F_GETFL);
+        if (flags < 0)
+            return false;
+        return ::fcntl(m_fd, F_SETFL, direct ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
+    }
+
+    int m_fd;
+    bool m_on = false;
 };
 
 bool writeAll(int fd, const unsigned char* data, size_t length, off_t offset)
@@ -138,15 +184,22 @@ WipeResult WipeFileContent(const FileSystem& fileSystem, std::string_view window
 
     CryptoRandomSource defaultRandom;
     RandomSource& random = options.random ? *options.random : defaultRandom;
-    const size_t blockSize = std::max<size_t>(options.blockSize, 1);
-    std::vector<unsigned char> block(blockSize);
-    // The first block is drawn before the file is opened: a source that does not
-    // work leaves the file untouched.
-    if (!random.fill(block)) {
+    // A small file needs no block larger than itself: every block drawn is drawn in full.
+    struct stat before {};
+    if (::lstat(host->c_str(), &before) != 0) {
+        result.outcome = WipeOutcome::Missing;
+        return result;
+    }
+    const size_t wanted = std::max<size_t>(std::min<uint64_t>(std::max<size_t>(options.blockSize, 1),
+                                                              static_cast<uint64_t>(before.st_size)),
+                                           1);
+    RandomBlocks blocks(random, wanted);
+    // The first block is awaited before the file is opened: a source that does
+    // not work leaves the file untouched.
+    if (!blocks.next()) {
         result.outcome = WipeOutcome::NoRandomData;
         return result;
     }
-    bool blockFresh = true;
 
     // O_NOFOLLOW: a link put in place since the check above is refused, not
     // followed. O_NONBLOCK: a FIFO put there cannot make the open wait.
@@ -177,6 +230,12 @@ WipeResult WipeFileContent(const FileSystem& fileSystem, std::string_view window
     struct statfs fsInfo {};
     result.copyOnWrite = ::fstatfs(file.get(), &fsInfo) == 0 && IsCopyOnWriteFileSystem(static_cast<uint64_t>(fsInfo.f_type));
 
+    // Whole aligned blocks go to the disk directly, past the page cache: no copy
+    // into it and no write-back of it, which halves the work of the system. A
+    // file system without direct I/O, and the unaligned tail of a file, are
+    // written through the cache.
+    DirectWrites direct(file.get());
+    const size_t blockSize = blocks.blockSize();
     for (int pass = 1; pass <= options.passes; ++pass) {
         // Each pass covers the file as long as it is now.
         struct stat now {};
@@ -188,19 +247,20 @@ WipeResult WipeFileContent(const FileSystem& fileSystem, std::string_view window
         off_t offset = 0;
         off_t writebackFrom = 0;
         while (offset < size) {
-            if (!blockFresh && !random.fill(block)) {
+            const unsigned char* block = blocks.next();
+            if (!block) {
                 // Nothing predictable is written: the pass stops where the source failed.
                 result.outcome = WipeOutcome::NoRandomData;
                 return result;
             }
-            blockFresh = false;
             const size_t length = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(blockSize), size - offset));
-            if (!writeAll(file.get(), block.data(), length, offset)) {
+            if (!direct.write(block, length, offset)) {
                 result.outcome = WipeOutcome::WriteFailed;
                 return result;
             }
+            blocks.release();
             offset += static_cast<off_t>(length);
-            if (offset - writebackFrom >= WritebackStep) {
+            if (!direct.on() && offset - writebackFrom >= WritebackStep) {
                 ::sync_file_range(file.get(), writebackFrom, offset - writebackFrom, SYNC_FILE_RANGE_WRITE);
                 writebackFrom = offset;
             }

@@ -50,7 +50,7 @@ struct WipeOptions {
     // Bytes written per write call, each time fresh random bytes. Large blocks
     // give the same result as small ones (every byte of every pass is new random
     // data) at a fraction of the calls.
-    size_t blockSize = size_t(1) << 20;
+    size_t blockSize = size_t(4) << 20;
     // The random source; nullptr means CryptoRandomSource.
     RandomSource* random = nullptr;
     // Called after each pass was flushed, with the pass number from 1.
