@@ -113,6 +113,15 @@ TEST_F(AttributeManagerTest, FoldersOnlyWithoutSubfoldersChangesTheSelectedFolde
     EXPECT_EQ(settable("C:\\top\\a.txt"), FileAttribute::Archive);
 }
 
+TEST_F(AttributeManagerTest, FilesOnlyWithoutSubfoldersChangesTheSelectedFilesOnly)
+{
+    select({"C:\\top", "C:\\loose.txt"});
+    applyWith(&AttributeManager::ToolButton3Click, false, FileAttribute::Hidden);
+    EXPECT_EQ(settable("C:\\loose.txt"), FileAttribute::Hidden);
+    EXPECT_EQ(settable("C:\\top"), 0u);
+    EXPECT_EQ(settable("C:\\top\\a.txt"), FileAttribute::Archive);
+}
+
 TEST_F(AttributeManagerTest, FoldersOnlyWithSubfoldersChangesEveryFolderBelowAndNoFile)
 {
     select({"C:\\top"});

@@ -254,6 +254,19 @@ TEST_F(FileWiperTest, FifoPutInPlaceOfAListedFileDoesNotHang)
     EXPECT_TRUE(present(file));
 }
 
+TEST_F(FileWiperTest, WipeOfAFifoOrAFolderRefusesWithoutOpening)
+{
+    const fs::path fifo = prefix.host("C:\\pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    prefix.makeFolder("C:\\folder");
+    FileSystem& fileSystem = prefix.env().fileSystem();
+    for (const char* path : {"C:\\pipe", "C:\\folder"}) {
+        const std::optional<EntryIdentity> identity = IdentifyEntry(fileSystem, path);
+        ASSERT_TRUE(identity) << path;
+        EXPECT_EQ(WipeFileContent(fileSystem, path, *identity).outcome, WipeOutcome::NotAFile) << path;
+    }
+}
+
 TEST_F(FileWiperTest, FileReplacedAfterListingIsNotWiped)
 {
     const fs::path file = prefix.writeFile("C:\\moved.txt", "old");
