@@ -63,6 +63,7 @@ void ChangeAttribute::sBitBtn1Click()
 {
     m_attributes = attributeValue();
     m_trashFolders.clear();
+    m_entered.clear();
     for (const std::filesystem::path& folder : m_env.shell().trash().trashFolders()) {
         if (const std::optional<EntryIdentity> identity = IdentifyHostEntry(folder, FollowLink::Yes))
             m_trashFolders.emplace_back(identity->device, identity->inode);
@@ -79,7 +80,8 @@ void ChangeAttribute::sBitBtn1Click()
         if (sCheckBox1 && isFolder) {
             // A selected folder is the user's own choice and is followed when it is a
             // link; everything below it stays on its file system.
-            if (const std::optional<EntryIdentity> root = IdentifyEntry(fileSystem, item, FollowLink::Yes))
+            const std::optional<EntryIdentity> root = IdentifyEntry(fileSystem, item, FollowLink::Yes);
+            if (root && enter(root->device, root->inode))
                 FindFile(item, root->device);
         }
     }
@@ -118,9 +120,11 @@ void ChangeAttribute::FindFile(const std::string& folder, uint64_t device)
             if (!identity || identity->kind != EntryKind::Folder || identity->device != device ||
                 isTrashFolder(identity->device, identity->inode))
                 continue;
-            if (m_mode != ChangeMode::FilesOnly)
+            const bool firstTime = enter(identity->device, identity->inode);
+            if (m_mode != ChangeMode::FilesOnly && firstTime)
                 change(path);
-            FindFile(path, device);
+            if (firstTime)
+                FindFile(path, device);
         } else if (m_mode != ChangeMode::FoldersOnly) {
             change(path);
         }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ private:
     // descends a link (a linked entry is not changed either), never enters another
     // file system than `device`, and never a Recycle Bin folder.
     void FindFile(const std::string& folder, uint64_t device);
+    // Records a folder as entered; false when it was entered before.
+    bool enter(uint64_t device, uint64_t inode) { return m_entered.emplace(device, inode).second; }
     bool isTrashFolder(uint64_t device, uint64_t inode) const;
 
     Environment& m_env;
@@ -75,6 +78,9 @@ private:
     std::vector<std::string> m_selection;
     uint32_t m_attributes = 0;
     std::vector<std::pair<uint64_t, uint64_t>> m_trashFolders;
+    // Folders entered by this change (device, inode): a folder reached twice
+    // (a bind mount of a folder inside itself) is walked once.
+    std::set<std::pair<uint64_t, uint64_t>> m_entered;
 };
 
 } // namespace tw
