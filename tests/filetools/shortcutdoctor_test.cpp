@@ -312,6 +312,28 @@ TEST_F(ShortcutDoctorTest, DeleteEveryRowOrSome)
     EXPECT_FALSE(present(prefix.host("D:\\b.lnk")));
 }
 
+TEST_F(ShortcutDoctorTest, ShortcutsWrittenByWine)
+{
+    namespace fs = std::filesystem;
+    const fs::path fixtures = fs::path(TIDEWICK_FIXTURE_DIR) / "wine-lnk";
+    const fs::path folder = prefix.makeFolder("D:\\wine");
+    for (const char* name : {"sample.lnk", "missing-target.lnk", "folder.lnk", "document.lnk", "unicode.lnk"})
+        fs::copy_file(fixtures / name, folder / name);
+    prefix.writeFile("C:\\Program Files\\Sample App\\sample.exe", "x");
+    prefix.writeFile("C:\\windows\\win.ini", "[windows]");
+    click(place("D:\\"));
+    tool().btnSDSearchClick();
+    // The removed program and the Unicode one (its folder does not exist here)
+    // are broken; the folder and the two present files are not.
+    EXPECT_EQ(links(), std::vector<std::string>({"D:\\wine\\missing-target.lnk", "D:\\wine\\unicode.lnk"}));
+    for (size_t row = 0; row < tool().lvSDRes().rowCount(); ++row) {
+        const std::string_view location = tool().lvSDRes().cell(row, ShortcutDoctor::LocationColumn);
+        EXPECT_TRUE(location == "C:\\Program Files\\Removed App\\removed.exe" ||
+                    location == "C:\\\u00dcn\u00efcode Ordner\\prog.exe")
+            << location;
+    }
+}
+
 TEST(ShortcutTargetExtension, LastDotOfTheLastComponent)
 {
     EXPECT_EQ(ShortcutDoctor::TargetExtension("C:\\a\\app.exe"), ".exe");
