@@ -1,6 +1,8 @@
 #include "filetools/attributemanager.h"
 
 #include "common/base/winpath.h"
+#include "common/machine/environment.h"
+#include "common/shell/renameentry.h"
 #include "common/tool/host.h"
 #include "filetools/attributeinfo.h"
 
@@ -55,6 +57,18 @@ void AttributeManager::ToolButton7Click()
         setCurrentFolder("");
     else
         setCurrentFolder(std::string(ExtractFileDir(folder)));
+}
+
+bool AttributeManager::renameItem(const std::string& path, const std::string& newName)
+{
+    if (std::string_view(ExtractFileName(path)) == newName)
+        return false;
+    const Result<void> renamed = RenameEntry(m_env.fileSystem(), path, newName);
+    if (!renamed) {
+        m_host.messageBox(MessageKind::Error, renamed.error(), MessageButtons::Ok);
+        return false;
+    }
+    return true;
 }
 
 void AttributeManager::ToolButton8Click()

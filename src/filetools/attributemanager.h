@@ -78,6 +78,10 @@ public:
     void Smallicons1Click() { setViewStyle(ItemViewStyle::SmallIcons); }
     void List1Click() { setViewStyle(ItemViewStyle::List); }
     void Details1Click() { setViewStyle(ItemViewStyle::Details); }
+    // Rename in place of a list item: the item at path gets newName in its folder.
+    // A name that is taken or that Windows cannot hold is refused with an error
+    // box; nothing is replaced. True when renamed.
+    bool renameItem(const std::string& path, const std::string& newName);
 
 private:
     void openChangeDialog(ChangeMode mode);

@@ -346,6 +346,33 @@ TEST_F(AttributeManagerTest, UpClimbsToMyComputerAndViewMenuSetsTheStyle)
     EXPECT_EQ(tool.refreshCount(), refreshes + 1);
 }
 
+TEST_F(AttributeManagerTest, RenameInPlaceNeverReplaces)
+{
+    EXPECT_TRUE(tool.renameItem("C:\\loose.txt", "renamed.txt"));
+    EXPECT_FALSE(present(prefix.host("C:\\loose.txt")));
+    EXPECT_EQ(readHostFile(prefix.host("C:\\renamed.txt")), "l");
+
+    // A name that is taken: refused with an error box, both files kept.
+    EXPECT_FALSE(tool.renameItem("C:\\renamed.txt", "top"));
+    ASSERT_FALSE(host.messages().empty());
+    EXPECT_EQ(host.messages().back().kind, MessageKind::Error);
+    EXPECT_EQ(readHostFile(prefix.host("C:\\renamed.txt")), "l");
+    EXPECT_TRUE(prefix.env().fileSystem().DirectoryExists("C:\\top"));
+
+    // Names Windows cannot hold.
+    for (const char* name : {"", "a\\b", "a/b", "x:y", "what?", "..", "trailing."})
+        EXPECT_FALSE(tool.renameItem("C:\\renamed.txt", name)) << name;
+    EXPECT_TRUE(present(prefix.host("C:\\renamed.txt")));
+
+    // A link is renamed as a link; what it points to stays.
+    const fs::path target = prefix.root() / "target.txt";
+    writeHostFile(target, "t");
+    fs::create_symlink(target, prefix.host("C:\\top") / "link.txt");
+    EXPECT_TRUE(tool.renameItem("C:\\top\\link.txt", "moved-link.txt"));
+    EXPECT_TRUE(fs::is_symlink(prefix.host("C:\\top") / "moved-link.txt"));
+    EXPECT_EQ(readHostFile(target), "t");
+}
+
 TEST(LocalToFileTime, FatRoundingAndRange)
 {
     struct Case {

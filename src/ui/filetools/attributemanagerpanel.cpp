@@ -85,6 +85,11 @@ AttributeManagerPanel::AttributeManagerPanel(AttributeManager& tool, QWidget* pa
             [this](const QModelIndex& current) { folderChosen(current); });
 
     m_items = new ShellItemModel(tool.env(), this);
+    m_items->setRenameFunction([this](const std::string& path, const std::string& name) {
+        bool renamed = false;
+        runHandler(m_tool.host(), [&] { renamed = m_tool.renameItem(path, name); });
+        return renamed;
+    });
     m_details = new QTreeView(this);
     m_details->setObjectName("amShellLVDetails");
     m_details->setModel(m_items);
@@ -92,13 +97,14 @@ AttributeManagerPanel::AttributeManagerPanel(AttributeManager& tool, QWidget* pa
     m_details->setUniformRowHeights(true);
     m_details->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_details->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rename in place: F2, or a click on the name of the selected item.
+    m_details->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_details->header()->resizeSection(ShellItemModel::NameColumn, 200);
     m_icons = new QListView(this);
     m_icons->setObjectName("amShellLVIcons");
     m_icons->setModel(m_items);
     m_icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_icons->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_icons->setResizeMode(QListView::Adjust);
     // One selection for both views, so a change of style keeps it.
     m_selection = m_details->selectionModel();

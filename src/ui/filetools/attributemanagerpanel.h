@@ -20,7 +20,9 @@ class ShellItemModel;
 // The "Attribute manager" panel (objectName "pnlAM"): the tool bar, the folder
 // tree amShellTV and the item list amShellLV (details in a tree view, the other
 // three styles in a list view, over one model and one selection). It tells the
-// tool the chosen folder and the selection and shows the tool's dialogs.
+// tool the chosen folder and the selection and shows the tool's dialogs. Items
+// of the list are renamed in place (F2); there is no drag and drop and no
+// context menu.
 class AttributeManagerPanel : public QWidget, public AttributeDialogs {
     Q_OBJECT
 public:

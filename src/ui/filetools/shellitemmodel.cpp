@@ -122,6 +122,8 @@ QVariant ShellItemModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::TextAlignmentRole && index.column() == SizeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::EditRole && index.column() == NameColumn)
+        return QString::fromStdString(item.name);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -139,6 +141,27 @@ QVariant ShellItemModel::data(const QModelIndex& index, int role) const
         return m_folder.empty() ? QString() : attributeLetters(item.attributes);
     }
     return {};
+}
+
+Qt::ItemFlags ShellItemModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // Items of a folder can be renamed in place; drives cannot.
+    if (index.isValid() && index.column() == NameColumn && !m_folder.empty() && m_rename)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool ShellItemModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != NameColumn || m_folder.empty() || !m_rename)
+        return false;
+    const std::string path = itemPath(index.row());
+    if (!m_rename(path, value.toString().toStdString()))
+        return false;
+    // Renamed: the new name takes its place in the folder's order.
+    QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
+    return true;
 }
 
 QVariant ShellItemModel::headerData(int section, Qt::Orientation orientation, int role) const

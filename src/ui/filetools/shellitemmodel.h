@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,20 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A new name typed into the name cell goes to the rename function (full path,
+    // new name); the folder is read again when it renamed the item.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    void setRenameFunction(std::function<bool(const std::string&, const std::string&)> rename)
+    {
+        m_rename = std::move(rename);
+    }
 
 private:
     Environment& m_env;
     std::string m_folder;
     std::vector<FindData> m_items;
+    std::function<bool(const std::string&, const std::string&)> m_rename;
 };
 
 } // namespace tw

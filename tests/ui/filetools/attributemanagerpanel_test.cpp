@@ -139,6 +139,20 @@ private slots:
         QCOMPARE(setup.tool->currentFolder(), std::string("C:\\"));
     }
 
+    void renameInPlaceThroughTheList()
+    {
+        Setup setup;
+        setup.prefix.writeFile("C:\\work\\old.txt", "o");
+        setup.tool->setCurrentFolder("C:\\work");
+        auto* details = setup.find<QTreeView>("amShellLVDetails");
+        const QModelIndex name = details->model()->index(0, 0);
+        QVERIFY(details->model()->flags(name) & Qt::ItemIsEditable);
+        QVERIFY(!(details->model()->flags(details->model()->index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY(details->model()->setData(name, QString("new.txt")));
+        QTRY_COMPARE(details->model()->index(0, 0).data().toString(), QString("new.txt"));
+        QVERIFY(setup.prefix.env().fileSystem().FileExists("C:\\work\\new.txt"));
+    }
+
     void changeDialogStartsAtTheStoredMomentAndCurrentSetsNow()
     {
         test::TempPrefix prefix;
