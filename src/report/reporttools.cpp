@@ -1,6 +1,7 @@
 #include "report/reporttools.h"
 
 #include "report/junkreport.h"
+#include "report/shortcutsreport.h"
 #include "report/startupreport.h"
 
 namespace tw {
@@ -12,6 +13,7 @@ const std::vector<ReportTool>& ReportTools()
         {"startup", "startup [NODE]", RunStartupReport},
         {"uninstall", "uninstall", RunUninstallReport},
         {"lnk", "lnk FILE...", RunLnkReport},
+        {"shortcuts", "shortcuts [PATH...]", RunShortcutsReport},
     };
     return tools;
 }
