@@ -210,7 +210,7 @@ bool haveLnkinfo()
 TEST_P(ShortcutRoundTrip, OutsideReaderReadsIt)
 {
     if (!haveLnkinfo())
-        GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed: scripts/install-deps.sh installs it";
+        GTEST_FAIL() << "lnkinfo (liblnk-utils) is not installed: scripts/install-deps.sh installs it";
     const ShellLink& link = GetParam().link;
     // Debian 12's lnkinfo decodes UTF-16 surrogate pairs into other characters.
     for (const std::string* text : {&link.target, &link.arguments, &link.description})
