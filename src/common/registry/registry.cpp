@@ -250,6 +250,11 @@ std::string Registry::readOnlyReason(RegRoot root) const
     return {};
 }
 
+std::optional<std::filesystem::path> Registry::runningWineServer() const
+{
+    return findRunningWineServer(m_impl->prefix, m_impl->serverTmpFolder);
+}
+
 bool Registry::exportHive(RegRoot root, const std::filesystem::path& file, std::string* error) const
 {
     std::lock_guard lock(m_impl->mutex);

@@ -151,6 +151,9 @@ public:
     // parse (file and line), or a Wine server running for the prefix; "" when writable.
     std::string readOnlyReason(RegRoot root) const;
 
+    // The lock file of a Wine server running for the prefix; nullopt when none runs.
+    std::optional<std::filesystem::path> runningWineServer() const;
+
     // Writes the hive behind root (for HKEY_CLASSES_ROOT the machine hive) to another
     // file, exactly as it would be saved; false with the reason in error.
     bool exportHive(RegRoot root, const std::filesystem::path& file, std::string* error = nullptr) const;
