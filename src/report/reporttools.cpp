@@ -1,6 +1,7 @@
 #include "report/reporttools.h"
 
 #include "report/junkreport.h"
+#include "report/systemreports.h"
 
 namespace tw {
 
@@ -8,6 +9,9 @@ const std::vector<ReportTool>& ReportTools()
 {
     static const std::vector<ReportTool> tools = {
         {"junk", "junk PATH...", RunJunkReport},
+        {"system", "system", RunSystemReport},
+        {"internet", "internet", RunInternetReport},
+        {"registry", "registry", RunRegistryReport},
     };
     return tools;
 }
