@@ -77,6 +77,10 @@ TCleanThread::TCleanThread(Environment& env, Sinks sinks) : m_env(env), m_sinks(
 TCleanThread::~TCleanThread()
 {
     Running = 0;
+    // A window that runs posted work at once ends the worker from inside its own
+    // end step; the thread then only has to return.
+    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
     Join();
 }
 
