@@ -1,6 +1,9 @@
 #include "common/shell/urlcacheindex.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -171,6 +174,38 @@ TEST_F(UrlCacheTest, AnEntryWhoseFileCannotBeDeletedStays)
     EXPECT_FALSE(shell.DeleteUrlCacheEntry("http://example.org/logo.png"));
     EXPECT_EQ(enumerate(), rows);
     EXPECT_TRUE(present(prefix.host(rows[5][3])));
+}
+
+// A Wine server of the prefix holds the cache open and writes its own copy back.
+TEST_F(UrlCacheTest, NothingIsDeletedWhileAWineServerRunsForThePrefix)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(prefix.prefixFolder().c_str(), &st), 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+        static_cast<unsigned long long>(st.st_ino));
+    const fs::path userFolder = fs::path("/tmp") / (".wine-" + std::to_string(::getuid()));
+    const bool madeUserFolder = !fs::exists(userFolder);
+    const fs::path serverFolder = userFolder / name;
+    fs::create_directories(serverFolder);
+    const int fd = ::open((serverFolder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    struct flock request {};
+    request.l_type = F_WRLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &request), 0);
+
+    const std::string before = readHostFile(contentIndex());
+    EXPECT_EQ(shell.DeleteUrlCacheEntries(nonCookieUrls()), 0u);
+    EXPECT_EQ(readHostFile(contentIndex()), before);
+    EXPECT_EQ(enumerate(), listing("before"));
+
+    ::close(fd);
+    fs::remove_all(serverFolder);
+    if (madeUserFolder)
+        fs::remove(userFolder);
 }
 
 } // namespace
