@@ -1,5 +1,7 @@
 #include "system/internetclean.h"
 
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
 
 #include "common/fs/filesystem.h"
@@ -140,6 +142,22 @@ TEST_F(InternetCleanTest, EmptyFolderNeverLeavesItsFolder)
     // An empty path is not the current drive's root.
     tool.EmptyFolder("", InternetClean::RemoveFolder::Yes);
     EXPECT_TRUE(fs::exists(canary / "precious.txt"));
+}
+
+// A file system mounted inside the cache folder is not entered.
+TEST_F(InternetCleanTest, EmptyFolderDoesNotEnterAMountPoint)
+{
+    const fs::path mounted = prefix.host(known.Cache) / "mounted";
+    fs::create_directories(mounted);
+    if (::mount("tidewick-test", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    writeHostFile(mounted / "stick.txt", "on the stick");
+    prefix.writeFile(known.Cache + "\\x.dat", "x");
+    tool.EmptyFolder(known.Cache, InternetClean::RemoveFolder::No);
+    const std::string stick = readHostFile(mounted / "stick.txt");
+    ::umount2(mounted.c_str(), MNT_DETACH);
+    EXPECT_EQ(stick, "on the stick");
+    EXPECT_FALSE(exists(known.Cache + "\\x.dat"));
 }
 
 TEST_F(InternetCleanTest, OperaLocationsAreTriedInTurn)
