@@ -104,18 +104,23 @@ void TCleanThread::Join()
 
 void TCleanThread::Execute()
 {
-    RegistryScan scan(m_env, Running, m_sinks.row);
-    if (ScanClassesRoot == 1) {
-        m_sinks.status(std::string(Searching));
-        scan.ScanKeyTree(RegRoot::ClassesRoot, "", false);
-    }
-    if (ScanSoftware == 1) {
-        m_sinks.status(std::string(Searching));
-        scan.ScanKeyTree(RegRoot::LocalMachine, "\\SOFTWARE", true);
-    }
-    if (ScanSoftware == 1) {
-        m_sinks.status(std::string(Searching));
-        scan.ScanKeyTree(RegRoot::CurrentUser, "\\SOFTWARE", true);
+    // No exception leaves the worker: whatever ends the walk early, the end step
+    // still reaches the window, which would otherwise stay locked.
+    try {
+        RegistryScan scan(m_env, Running, m_sinks.row);
+        if (ScanClassesRoot == 1) {
+            m_sinks.status(std::string(Searching));
+            scan.ScanKeyTree(RegRoot::ClassesRoot, "", false);
+        }
+        if (ScanSoftware == 1) {
+            m_sinks.status(std::string(Searching));
+            scan.ScanKeyTree(RegRoot::LocalMachine, "\\SOFTWARE", true);
+        }
+        if (ScanSoftware == 1) {
+            m_sinks.status(std::string(Searching));
+            scan.ScanKeyTree(RegRoot::CurrentUser, "\\SOFTWARE", true);
+        }
+    } catch (const std::exception&) {
     }
     Running = 0;
     m_sinks.end();
