@@ -1,12 +1,12 @@
 #include "common/registry/registry.h"
 
-#include "common/base/text.h"
 #include <map>
 
+#include "common/base/text.h"
 #include "common/registry/hiveparser.h"
 #include "common/registry/namefold.h"
-#include "common/registry/regkeypath.h"
 #include "common/registry/registryimpl.h"
+#include "common/registry/regkeypath.h"
 #include "common/registry/wineserver.h"
 
 namespace tw {
