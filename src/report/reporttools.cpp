@@ -1,6 +1,7 @@
 #include "report/reporttools.h"
 
 #include "report/junkreport.h"
+#include "report/shortcutsreport.h"
 #include "report/systemreports.h"
 
 namespace tw {
@@ -12,6 +13,7 @@ const std::vector<ReportTool>& ReportTools()
         {"system", "system", RunSystemReport},
         {"internet", "internet", RunInternetReport},
         {"registry", "registry", RunRegistryReport},
+        {"shortcuts", "shortcuts [PATH...]", RunShortcutsReport},
     };
     return tools;
 }
