@@ -3,6 +3,7 @@
 #include "report/junkreport.h"
 #include "report/shortcutsreport.h"
 #include "report/startupreport.h"
+#include "report/systemreports.h"
 
 namespace tw {
 
@@ -10,10 +11,13 @@ const std::vector<ReportTool>& ReportTools()
 {
     static const std::vector<ReportTool> tools = {
         {"junk", "junk PATH...", RunJunkReport},
+        {"system", "system", RunSystemReport},
+        {"internet", "internet", RunInternetReport},
+        {"registry", "registry", RunRegistryReport},
         {"startup", "startup [NODE]", RunStartupReport},
         {"uninstall", "uninstall", RunUninstallReport},
-        {"lnk", "lnk FILE...", RunLnkReport},
         {"shortcuts", "shortcuts [PATH...]", RunShortcutsReport},
+        {"lnk", "lnk FILE...", RunLnkReport},
     };
     return tools;
 }
