@@ -427,8 +427,39 @@ std::vector<fs::path> Trash::trashFolders() const
     return folders;
 }
 
+size_t Trash::repair(std::chrono::seconds grace) const
+{
+    size_t removed = 0;
+    const auto now = std::chrono::system_clock::now();
+    for (const fs::path& trash : trashFolders()) {
+        for (const std::string& name : entryNames(trash / "info")) {
+            if (name.size() <= infoSuffix.size()
+                || name.compare(name.size() - infoSuffix.size(), infoSuffix.size(), infoSuffix) != 0)
+                continue;
+            const std::string item = name.substr(0, name.size() - infoSuffix.size());
+            if (!isItemName(item))
+                continue;
+            struct stat st {};
+            if (::lstat((trash / "files" / item).c_str(), &st) == 0 || errno != ENOENT)
+                continue;
+            const fs::path info = trash / "info" / name;
+            if (::lstat(info.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            const auto written = std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+            if (now - written < grace)
+                continue;
+            if (::unlink(info.c_str()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
+}
+
 Trash::Usage Trash::usage() const
 {
+    repair();
     Usage total;
     for (const fs::path& trash : trashFolders()) {
         const DirectorySizes cached = readDirectorySizes(trash);
