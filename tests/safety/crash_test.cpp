@@ -17,6 +17,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,7 +105,12 @@ KillTarget ProfileFile(Bench& bench)
     constexpr std::string_view Ini = "C:\\crash\\test.ini";
     const fs::path host = bench.prefix.host("C:\\crash") / "test.ini";
     return {"profile file",
-            [host] { writeHostFile(host, "[Keep]\r\nA=1\r\n[Data]\r\nValue=old\r\n[Tail]\r\nB=2\r\n"); },
+            [host] {
+                writeHostFile(host, "[Keep]\r\nA=1\r\n[Data]\r\nValue=old\r\n[Tail]\r\nB=2\r\n");
+                // Hidden and system, and a creation time: the new file keeps both.
+                ASSERT_EQ(::setxattr(host.c_str(), "user.DOSATTRIB", "0x6", 3, 0), 0);
+                ASSERT_EQ(::setxattr(host.c_str(), "user.tidewick.btime", "1d9a0b0c0d0e0f00", 16, 0), 0);
+            },
             [&bench, Ini](const auto& ready) {
                 const auto env = bench.start();
                 ready();
@@ -119,6 +125,12 @@ KillTarget ProfileFile(Bench& bench)
                 if (text.lines().size() != 6 || text.value("Keep", "A") != "1" || text.value("Tail", "B") != "2"
                     || !value || (*value != "old" && !IsPayload(*value)))
                     return "a mixed profile file: " + Describe(bytes);
+                char attribute[64];
+                const ssize_t attributes = ::getxattr(host.c_str(), "user.DOSATTRIB", attribute, sizeof attribute);
+                if (attributes != 3 || std::string_view(attribute, 3) != "0x6")
+                    return std::string("the profile file lost its attributes");
+                if (::getxattr(host.c_str(), "user.tidewick.btime", attribute, sizeof attribute) != 16)
+                    return std::string("the profile file lost its creation time");
                 return std::string();
             }};
 }

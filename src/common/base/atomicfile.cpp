@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tw {
@@ -37,6 +38,12 @@ bool writeAll(int fd, std::string_view bytes)
 } // namespace
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error)
+{
+    return writeFileAtomically(file, bytes, error, {});
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                         const ExtendedAttributes& attributes)
 {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     // Keep the mode of the file being replaced; new files get 0666 less the umask.
@@ -69,6 +76,8 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     };
     if (!writeAll(fd, bytes))
         return abandon("cannot write " + temp);
+    for (const auto& [name, value] : attributes)
+        ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
     if (keepMode ? ::fchmod(fd, mode) != 0 : false)
         return abandon("cannot set the mode of " + temp);
     if (!keepMode) {
