@@ -29,6 +29,7 @@
 #include "common/registry/registry.h"
 #include "common/shell/hosttree.h"
 #include "common/shell/trash.h"
+#include "common/shell/trashformat.h"
 #include "config/checksettings.h"
 #include "config/configpaths.h"
 #include "config/junkmaskline.h"
@@ -258,13 +259,14 @@ std::string CheckTrash(const Bench& bench, AfterEmpty emptied)
         const std::string item = info.substr(0, info.size() - std::string_view(".trashinfo").size());
         if (!items.count(item))
             return "an info file without its item: " + info;
-        const std::vector<std::string> lines = splitLines(readHostFile(home / "info" / info));
-        const std::string prefix = "Path=" + bench.work.string() + "/";
-        if (lines.size() != 3 || lines[0] != "[Trash Info]" || lines[1].rfind(prefix, 0) != 0
-            || lines[2].rfind("DeletionDate=", 0) != 0)
-            return "an info file that is not whole: " + info + ": " + Describe(readHostFile(home / "info" / info));
-        if (!trashed.emplace(lines[1].substr(prefix.size()), item).second)
-            return "two info files for " + lines[1];
+        const std::string bytes = readHostFile(home / "info" / info);
+        const std::optional<TrashInfo> parsed = parseTrashInfo(bytes);
+        const std::string folder = bench.work.string() + "/";
+        if (!parsed || parsed->path.rfind(folder, 0) != 0 || parsed->deletionDate.size() != 19
+            || bytes != formatTrashInfo(*parsed))
+            return "an info file that is not whole: " + info + ": " + Describe(bytes);
+        if (!trashed.emplace(parsed->path.substr(folder.size()), item).second)
+            return "two info files for " + parsed->path;
     }
     for (const std::string& item : items)
         if (!infos.count(item + ".trashinfo"))
