@@ -319,7 +319,7 @@ KillTarget TrashPut(Bench& bench)
                 }
             },
             [&bench] { return CheckTrash(bench, AfterEmpty::No); },
-            std::chrono::microseconds(150000)};
+            KillTarget::Writes::Once};
 }
 
 KillTarget TrashEmpty(Bench& bench)
@@ -340,7 +340,7 @@ KillTarget TrashEmpty(Bench& bench)
                     throw std::runtime_error("emptying failed");
             },
             [&bench] { return CheckTrash(bench, AfterEmpty::Yes); },
-            std::chrono::microseconds(10000)};
+            KillTarget::Writes::Once};
 }
 
 // --- the table ---
@@ -362,7 +362,8 @@ TEST_P(CrashTest, EveryFileIsTheOldOrTheNewVersionAfterAKill)
     // Rounds that all ended before the kill would prove nothing.
     EXPECT_GT(report.killed, 0) << target.name;
     std::cout << "[ figures  ] " << target.name << ": " << report.rounds << " rounds, " << report.killed
-              << " killed while writing, " << report.finished << " done before the kill\n";
+              << " killed while writing, " << report.finished << " done before the kill, kills within "
+              << report.maxDelay.count() << " us\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, CrashTest,

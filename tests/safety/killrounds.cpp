@@ -7,7 +7,9 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
 #include <random>
+#include <algorithm>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +43,40 @@ void sleepMicroseconds(int64_t micros)
     ::_exit(0);
 }
 
+// Runs the target once to its end: the time from ready() to the child's exit,
+// nullopt when it failed.
+std::optional<std::chrono::microseconds> measureRun(const KillTarget& target)
+{
+    target.reset();
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        runChild(target, pipeFds[1]);
+    }
+    ::close(pipeFds[1]);
+    char byte = 0;
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(pipeFds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
+
 } // namespace
 
 uint32_t KillSeed()
@@ -53,12 +89,21 @@ uint32_t KillSeed()
 KillReport RunKillRounds(const KillTarget& target, uint32_t seed, int rounds)
 {
     KillReport report;
-    std::mt19937_64 random(seed);
-    std::uniform_int_distribution<int64_t> delay(0, target.maxDelay.count());
+    report.maxDelay = target.maxDelay;
     const auto problem = [&](int round, const std::string& what) {
         report.problems.push_back(target.name + ", seed " + std::to_string(seed) + ", round " + std::to_string(round)
                                   + ": " + what);
     };
+    if (target.writes == KillTarget::Writes::Once) {
+        const std::optional<std::chrono::microseconds> took = measureRun(target);
+        if (!took) {
+            problem(-1, "the write does not finish when left alone");
+            return report;
+        }
+        report.maxDelay = std::max(std::chrono::microseconds(100), *took * 5 / 4);
+    }
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int64_t> delay(0, report.maxDelay.count());
     for (int round = 0; round < rounds; ++round) {
         target.reset();
         int pipeFds[2];

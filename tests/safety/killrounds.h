@@ -20,7 +20,10 @@ struct KillTarget {
     std::function<void()> reset;
     std::function<void(const std::function<void()>& ready)> run;
     std::function<std::string()> check;
-    // Kills land uniformly between ready() and this long after it.
+    // Loop: run writes until it is killed; kills land uniformly between ready()
+    // and maxDelay after it. Once: run ends by itself; a first round measures how
+    // long it takes, and kills land uniformly over that time and a quarter more.
+    enum class Writes { Loop, Once } writes = Writes::Loop;
     std::chrono::microseconds maxDelay{20000};
 };
 
@@ -29,6 +32,7 @@ struct KillReport {
     int killed = 0;    // the child was still running when the signal came
     int finished = 0;  // the child was done before it
     std::vector<std::string> problems;  // one line per faulty round, with seed and round
+    std::chrono::microseconds maxDelay{0};  // the window the kills landed in
 };
 
 // Runs rounds of: reset; fork; the child runs; the parent waits for ready(),
