@@ -108,6 +108,9 @@ void DriveCleaner::sSpeedButton1Click(const std::function<void()>& showPanel)
         // would be taken out again at once, so they are not added.
         if (drive.DriveType == DriveType::Removable || drive.DriveType == DriveType::Remote)
             continue;
+        // Nor is the drive of the host's "/": see OfferedInDriveRows.
+        if (!OfferedInDriveRows(m_env.fileSystem(), drive))
+            continue;
         m_drives.append(DriveRow(drive), drive.DriveType == DriveType::Fixed ? FixedDriveIcon : -1);
     }
     notify();

@@ -45,6 +45,18 @@ TEST_F(DriveCleanerTest, DiskCleanListsFixedDrivesOnlyThenUserFoldersInFileOrder
     EXPECT_EQ(list.checkedCount(), 0u);
 }
 
+TEST_F(DriveCleanerTest, DiskCleanDoesNotOfferTheDriveOfTheHostRoot)
+{
+    prefix.addDrive('Z', "/");
+    state().drives.clear();
+    BuildDriveList(env().fileSystem(), state().drives);
+    ASSERT_EQ(state().drives.back().RootPath, "Z:\\") << "Z: is a drive of the drive list";
+
+    tool().sSpeedButton1Click();
+
+    EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\", "D:\\"}));
+}
+
 TEST_F(DriveCleanerTest, DiskCleanShowsThePanelBetweenTheDriveRowsAndTheFolderRows)
 {
     writeConfig(ConfigPath::UserFolderFile, {"D:\\work"});

@@ -142,7 +142,9 @@ bool readWholeFile(const std::filesystem::path& file, std::string& bytes, size_t
         return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EINVAL;
         ::close(fd);
+        errno = code;
         return false;
     }
     bytes.clear();
@@ -154,7 +156,9 @@ bool readWholeFile(const std::filesystem::path& file, std::string& bytes, size_t
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            const int code = errno;
             ::close(fd);
+            errno = code;
             return false;
         }
         if (n == 0)

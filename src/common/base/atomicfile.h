@@ -25,7 +25,8 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 
 // Reads a regular host file, at most limit bytes of it; false when it cannot be
 // opened or read or is not a regular file (a FIFO or device is never read, and
-// opening one does not wait for a writer).
+// opening one does not wait for a writer). errno tells why (EISDIR for a
+// folder, EINVAL for another kind of entry).
 bool readWholeFile(const std::filesystem::path& file, std::string& bytes, size_t limit = SIZE_MAX);
 
 // Renames a host entry to a name that must still be free: 0 on success, else the

@@ -150,7 +150,7 @@ int copyOver(const Source& source, const fs::path& target, CopyOf what)
         const int code = errno;
         return codeForErrno(code);
     }
-    const int renamed = renameInto(temp, target, source.isFolder && what != CopyOf::Link);
+    const int renamed = renameInto(temp, target, source.isFolder && what == CopyOf::Content);
     if (renamed != 0) {
         removeHostTree(temp);
         return renamed < 0 ? codeForErrno(-renamed) : renamed;

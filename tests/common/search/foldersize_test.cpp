@@ -85,5 +85,17 @@ TEST_F(FolderSizeTest, SizesAboveFourGibibytesAreKept)
     EXPECT_EQ(FolderSize(fs(), "D:\\big"), (5ull << 30) + 3u);
 }
 
+TEST_F(FolderSizeTest, TheRecycleBinCountsNothing)
+{
+    prefix.addDrive('H', prefix.home());
+    const std::filesystem::path trash = prefix.homeTrash();
+    std::filesystem::create_directories(trash / "files");
+    std::filesystem::create_directories(trash / "info");
+    std::ofstream(trash / "files" / "gone.bin") << std::string(500, 'x');
+    file("H:\\.local\\share\\kept.bin", 10);
+    EXPECT_EQ(FolderSize(fs(), "H:\\.local\\share"), 10u);
+    EXPECT_EQ(FolderSize(fs(), "H:\\.local\\share\\Trash"), 0u);
+}
+
 } // namespace
 } // namespace tw
