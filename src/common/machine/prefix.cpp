@@ -190,8 +190,13 @@ std::optional<std::string> ParseXdgDesktopDir(std::string_view text, std::string
         const std::string_view quoted = line.substr(key.size());
         if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
             return std::nullopt;
-        // The value is written with shell escapes: a backslash takes the next byte as it is.
-        const std::string_view value = quoted.substr(1, quoted.size() - 2);
+        // "$HOME" counts only as written at the start, unescaped: "\$HOME" is a
+        // folder of that name. The rest is written with shell escapes: a
+        // backslash takes the next byte as it is.
+        std::string_view value = quoted.substr(1, quoted.size() - 2);
+        const bool fromHome = value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/');
+        if (fromHome)
+            value.remove_prefix(5);
         std::string path;
         for (size_t i = 0; i < value.size(); ++i) {
             if (value[i] == '\\') {
@@ -206,8 +211,8 @@ std::optional<std::string> ParseXdgDesktopDir(std::string_view text, std::string
         }
         if (path.find('\0') != std::string::npos)
             return std::nullopt;
-        if (path.compare(0, 5, "$HOME") == 0 && (path.size() == 5 || path[5] == '/'))
-            return std::string(home) + path.substr(5);
+        if (fromHome)
+            return std::string(home) + path;
         if (!path.empty() && path[0] == '/')
             return path;
         return std::nullopt;
