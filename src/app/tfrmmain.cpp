@@ -305,7 +305,9 @@ void TfrmMain::FormClose()
 
 void TfrmMain::btnSettingsClick()
 {
-    TfrmSettings dialog(this);
+    // Filling the dialog may fail (a settings key without its removal values): the
+    // error ends this handler and no dialog is shown.
+    TfrmSettings dialog(m_env, m_host, m_skins, m_state.ProgramFolder, this);
     dialog.exec();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/skincatalog.h"
+
 namespace tw {
 
 class FileSystem;
@@ -12,7 +14,7 @@ class FileSystem;
 // The look of every window: a skin is a Qt style sheet, either built into the
 // program ("Neutral", the plain look, and "Harbour") or read from a "<name>.qss"
 // file of the skin folder. Applying one restyles the whole application.
-class SkinEngine {
+class SkinEngine : public SkinCatalog {
 public:
     // The skin that stands for the plain look.
     static constexpr const char* DefaultSkin = "Neutral";
@@ -22,7 +24,6 @@ public:
     explicit SkinEngine(const FileSystem& fileSystem);
 
     // The folder whose skin files are listed, as a Windows path ("" for none).
-    void setSkinFolder(std::string windowsFolder) { m_folder = std::move(windowsFolder); }
     const std::string& skinFolder() const { return m_folder; }
 
     // Names of the built-in skins and of the skin files of the folder, sorted by
@@ -34,6 +35,13 @@ public:
     bool applySkin(const std::string& name);
     // The active skin's name as listed.
     const std::string& activeSkinName() const { return m_active; }
+
+    // SkinCatalog: the same operations for the settings dialog.
+    void setSkinFolder(std::string windowsFolder) override { m_folder = std::move(windowsFolder); }
+    std::string currentSkinFolder() const override { return m_folder; }
+    std::vector<std::string> availableSkins() const override { return skinNames(); }
+    bool setActiveSkin(const std::string& name) override { return applySkin(name); }
+    std::string activeSkin() const override { return m_active; }
 
 private:
     std::vector<std::string> fileSkinNames() const;
