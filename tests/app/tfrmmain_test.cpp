@@ -513,6 +513,40 @@ private slots:
         QVERIFY(setup.boxes.empty());
     }
 
+    void helpOpensTheManualWhenThereIsNoHelpFile()
+    {
+        Setup setup;
+        const std::string manual = "C:\\doc\\manual\\index.html";
+        setup.prefix.writeFile(manual, "<!doctype html>");
+        setup.window = std::make_unique<TfrmMain>(setup.prefix.env(), ProgramFolder, nullptr,
+                                                  InstalledFiles{{}, manual});
+        setup.window->setDocumentOpener([&](std::string_view path) {
+            setup.opened.emplace_back(path);
+            return true;
+        });
+        setup.find<QToolButton>("btnHelp")->click();
+        QCOMPARE(setup.opened, std::vector<std::string>{manual});
+
+        // The help file of the program folder comes first.
+        setup.prefix.writeFile(std::string(ProgramFolder) + "\\Tidewick.chm", "help");
+        setup.find<QToolButton>("btnHelp")->click();
+        QCOMPARE(setup.opened.back(), std::string(ProgramFolder) + "\\Tidewick.chm");
+        QCOMPARE(setup.opened.size(), size_t(2));
+    }
+
+    void helpDoesNothingWhenTheManualIsGoneToo()
+    {
+        Setup setup;
+        setup.window = std::make_unique<TfrmMain>(setup.prefix.env(), ProgramFolder, nullptr,
+                                                  InstalledFiles{{}, "C:\\doc\\manual\\index.html"});
+        setup.window->setDocumentOpener([&](std::string_view path) {
+            setup.opened.emplace_back(path);
+            return true;
+        });
+        setup.find<QToolButton>("btnHelp")->click();
+        QVERIFY(setup.opened.empty());
+    }
+
     void aPlatformErrorOfAHandlerIsShownAndTheProgramGoesOn()
     {
         Setup setup;
