@@ -48,6 +48,7 @@ public:
     ~TfrmMain() override;
 
     QtHost& host() { return m_host; }
+    Environment& environment() { return m_env; }
     MainState& state() { return m_state; }
     SkinEngine& skinEngine() { return m_skins; }
     // The first tool of type T of the table (the window always has each tool once).
