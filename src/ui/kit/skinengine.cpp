@@ -28,7 +28,7 @@ constexpr BuiltInSkin BuiltInSkins[] = {
     {"Neutral", ""},
     {"Harbour", R"(
 QMainWindow, QDialog { background: #eef3f7; }
-#pnlHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f5d7c, stop:1 #4f8fb3); }
+#pnlHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f5d7c, stop:1 #3b7396); }
 #pnlHeader QLabel { color: white; }
 #pnlHeader QToolButton { color: white; border: none; padding: 4px 8px; }
 #pnlHeader QToolButton:hover { background: rgba(255, 255, 255, 40); border-radius: 3px; }

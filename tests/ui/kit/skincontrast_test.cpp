@@ -1,5 +1,11 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -108,6 +114,16 @@ QFont bigFont()
     return font;
 }
 
+const std::string SkinFolder = "C:\\Skins";
+
+// The example skin installed with the program, copied from the source tree.
+void installSandbar(test::TempPrefix& prefix)
+{
+    QFile file(QString(TIDEWICK_FIXTURE_DIR) + "/../../data/skins/Sandbar.qss");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    prefix.writeFile(SkinFolder + "\\Sandbar.qss", file.readAll().toStdString());
+}
+
 } // namespace
 
 class SkinContrastTest : public QObject {
@@ -120,9 +136,11 @@ private slots:
     {
         QTest::addColumn<QString>("skin");
         QTest::addColumn<QString>("part");
-        for (const char* skin : {"Midnight", "Harbour"})
-            for (const char* part : {"list row", "alternate list row", "selected list row", "list header",
-                                     "push button", "tool button", "label", "line edit"})
+        for (const char* skin : {"Midnight", "Harbour", "Sandbar"})
+            for (const char* part :
+                 {"list row", "alternate list row", "selected list row", "list header", "list box row", "push button",
+                  "tool button", "label", "line edit", "check box", "radio button", "header title", "header button",
+                  "navigation button", "navigation button down", "status bar"})
                 QTest::addRow("%s, %s", skin, part) << skin << part;
     }
     void textStandsOutFromItsBackground()
@@ -130,7 +148,9 @@ private slots:
         QFETCH(QString, skin);
         QFETCH(QString, part);
         test::TempPrefix prefix;
+        installSandbar(prefix);
         SkinEngine engine(prefix.env().fileSystem());
+        engine.setSkinFolder(SkinFolder);
         QVERIFY(engine.applySkin(skin.toStdString()));
 
         std::function<QWidget*(bool)> make;
@@ -145,22 +165,51 @@ private slots:
             area = [](QWidget* widget) { return static_cast<QTreeView*>(widget)->header()->geometry(); };
         } else {
             make = [part](bool withText) -> QWidget* {
-                // The part inside a dialog, as the program shows it.
+                // The part inside a dialog, as the program shows it, in the
+                // named containers the skins style (the header strip, the
+                // navigation bar, the status bar).
                 auto* dialog = new QDialog;
                 auto* layout = new QVBoxLayout(dialog);
                 const QString text = withText ? "MWMW HHH" : "";
+                QWidget* parent = dialog;
+                QLayout* into = layout;
+                const auto container = [&](QWidget* box, const char* name) {
+                    box->setObjectName(name);
+                    layout->addWidget(box);
+                    into = new QVBoxLayout(box);
+                    parent = box;
+                };
+                if (part == "header button" || part == "header title")
+                    container(new QFrame, "pnlHeader");
+                else if (part == "navigation button" || part == "navigation button down")
+                    container(new QWidget, "barMenu");
+                else if (part == "status bar")
+                    container(new QStatusBar, "sBar");
                 QWidget* widget = nullptr;
-                if (part == "push button")
-                    widget = new QPushButton(text);
-                else if (part == "tool button")
-                    widget = new QToolButton, static_cast<QToolButton*>(widget)->setText(text);
-                else if (part == "label")
-                    widget = new QLabel(text);
-                else
-                    widget = new QLineEdit(text);
+                if (part == "push button") {
+                    widget = new QPushButton(text, parent);
+                } else if (part == "tool button" || part == "header button" || part.startsWith("navigation button")) {
+                    auto* button = new QToolButton(parent);
+                    button->setText(text);
+                    button->setCheckable(true);
+                    button->setChecked(part == "navigation button down");
+                    widget = button;
+                } else if (part == "label" || part == "header title" || part == "status bar") {
+                    widget = new QLabel(text, parent);
+                } else if (part == "check box") {
+                    widget = new QCheckBox(text, parent);
+                } else if (part == "radio button") {
+                    widget = new QRadioButton(text, parent);
+                } else if (part == "list box row") {
+                    auto* list = new QListWidget(parent);
+                    list->addItem(withText ? "MWMW HHH" : "");
+                    widget = list;
+                } else {
+                    widget = new QLineEdit(text, parent);
+                }
                 widget->setFont(bigFont());
                 widget->setMinimumSize(200, 40);
-                layout->addWidget(widget);
+                into->addWidget(widget);
                 return dialog;
             };
         }
