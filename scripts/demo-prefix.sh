@@ -74,6 +74,10 @@ fill_demo_prefix() {
     # Files for the file wiper (its picker answers this folder).
     demo_file "users/demo/Documents/Private/passwords.txt" 900 secret
     demo_file "users/demo/Documents/Private/old bank letter.pdf" 42000 bank
+    # Exceptions of the drive cleaner (the settings dialog's lists).
+    mkdir -p "$demo/program/config"
+    printf 'desktop.ini\r\nkeep.tmp\r\n' > "$demo/program/config/fileexcl.ini"
+    printf '\\Projects\\archive\\\r\n' > "$demo/program/config/fldrexcl.ini"
     # Registry: start-up entries, installed software, dead entries for the registry cleaner.
     local hkcu="$demo/prefix/user.reg" hklm="$demo/prefix/system.reg"
     insert_values "$hkcu" 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' \

@@ -171,6 +171,13 @@ void runManualDemo(TfrmMain& window, const QString& folder)
     // Back to the drive cleaner with its findings for the window's picture.
     takeToolShot(window, toolShots().front(), folder);
     save(window, folder + "/window.png");
+    // The same under the dark skin, then the look is put back.
+    const std::string skin = window.skinEngine().activeSkinName();
+    if (window.skinEngine().applySkin("Midnight")) {
+        settle(window, 300);
+        save(window, folder + "/window-midnight.png");
+        window.skinEngine().applySkin(skin);
+    }
     window.close();
 }
 

@@ -25,7 +25,10 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     : QStatusBar(parent), m_state(makePanelLabel("sBarPanel0", this)), m_details(makePanelLabel("sBarPanel2", this))
 {
     setObjectName("sBar");
+    // A fixed panel: with the Ignored policy of the details panel the bar would
+    // give it no room, and the panels after it would be laid over its text.
     m_state->setFixedWidth(150);
+    m_state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* animationPanel = new QWidget(this);
     animationPanel->setObjectName("sBarPanel1");

@@ -60,7 +60,9 @@ QTreeView, QListWidget, QListView { background: #161b20; alternate-background-co
     selection-background-color: #2f6f9f; selection-color: #ffffff; border: 1px solid #39444e; }
 QTreeView::item:selected, QListWidget::item:selected { background: #2f6f9f; color: #ffffff; }
 QHeaderView { background: #2a333b; }
-QHeaderView::section { background: #2a333b; color: #e6edf3; border: none; border-right: 1px solid #3d4852; padding: 3px; }
+QHeaderView::section { background: #2a333b; color: #e6edf3; border: none; border-right: 1px solid #3d4852; padding: 1px 1px; }
+QTreeView::indicator:unchecked, QListWidget::indicator:unchecked, QCheckBox::indicator:unchecked {
+    width: 11px; height: 11px; border: 1px solid #9aa7b4; border-radius: 2px; background: #161b20; }
 QPushButton, QToolButton { background: #2d3740; color: #e6edf3; border: 1px solid #56636f; border-radius: 3px; padding: 3px 10px; }
 QPushButton:hover, QToolButton:hover { background: #37434e; }
 QPushButton:pressed, QToolButton:pressed, QToolButton:checked { background: #2f4a5e; }
@@ -72,7 +74,7 @@ QTabBar::tab { background: #2a333b; color: #e6edf3; padding: 4px 10px; border: 1
 QTabBar::tab:selected { background: #1e252b; }
 QGroupBox { border: 1px solid #39444e; margin-top: 1.2em; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #e6edf3; }
-QStatusBar, QStatusBar QLabel { background: #141a1f; color: #e6edf3; }
+QStatusBar, QStatusBar QWidget { background: #141a1f; color: #e6edf3; }
 QMenu { background: #2a333b; color: #e6edf3; }
 QMenu::item:selected { background: #2f6f9f; color: #ffffff; }
 QScrollBar { background: #1e252b; }
