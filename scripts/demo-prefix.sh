@@ -1,6 +1,9 @@
 # Shared by scripts/screenshot.sh and scripts/manual-screenshots.sh (sourced):
-# a throw-away demo machine with its own HOME, XDG folders and WINEPREFIX, a
-# copy of the program, and demo content for every tool. Needs $root, $build.
+# a throw-away demo machine with its own HOME, XDG folders and WINEPREFIX laid
+# out as Wine makes one for a desktop user (the profile's Desktop, Documents,
+# Downloads, Music and Pictures are links into the throw-away home, Videos a
+# link to the home itself), a copy of the program, and demo content for every
+# tool. Needs $root and $build.
 
 demo=$(mktemp -d /tmp/tidewick-demo.XXXXXX)
 trap 'rm -rf "$demo"' EXIT
@@ -19,15 +22,16 @@ run_tidewick() {
 
 drive_c="$demo/prefix/drive_c"
 profile="$drive_c/users/demo"
+home="$demo/home"
 
-# demo_file <path below drive_c> <size in bytes> [seed]: a file of that size;
+# demo_file <folder> <path below it> <size in bytes> [seed]: a file of that size;
 # files made with the same seed have the same bytes.
 demo_file() {
-    mkdir -p "$(dirname "$drive_c/$1")"
-    if [ -n "${3:-}" ]; then
-        head -c "$2" < <(yes "$3") > "$drive_c/$1"
+    mkdir -p "$(dirname "$1/$2")"
+    if [ -n "${4:-}" ]; then
+        head -c "$3" < <(yes "$4") > "$1/$2"
     else
-        head -c "$2" /dev/zero > "$drive_c/$1"
+        head -c "$3" /dev/zero > "$1/$2"
     fi
 }
 
@@ -50,30 +54,39 @@ insert_values() {
 fill_demo_prefix() {
     printf 'System\n' > "$drive_c/.windows-label"
     printf '5E1A7C3D\n' > "$drive_c/.windows-serial"
-    # Junk files for the drive cleaner.
-    demo_file "users/demo/AppData/Local/Temp/~DF3A1B.tmp" 16384
-    demo_file "users/demo/AppData/Local/Temp/setup-4411.tmp" 2359296
-    demo_file "users/demo/Documents/Budget 2024.xls.bak" 48640
-    demo_file "users/demo/Documents/Letters/letter.old" 3072
-    demo_file "users/demo/Documents/Letters/~letter.wbk" 22016
-    demo_file "users/demo/Pictures/Holiday/Thumbs.db" 131072
-    demo_file "users/demo/Projects/viewer/build/core.dmp" 7340032
-    demo_file "users/demo/Projects/viewer/src/main.cpp.~1~" 5120
-    demo_file "windows/temp/install.chk" 512
-    demo_file "windows/temp/scandisk.log" 1900
-    [ -d "$profile/Desktop" ] || mkdir -p "$profile/Desktop"
-    printf 'not junk\n' > "$profile/Documents/notes.txt"
+    # The links Wine makes for the user's shell folders, into the (throw-away) home.
+    local folder
+    for folder in Desktop Documents Downloads Music Pictures; do
+        mkdir -p "$home/$folder"
+        rm -rf "${profile:?}/$folder"
+        ln -s "$home/$folder" "$profile/$folder"
+    done
+    rm -rf "${profile:?}/Videos"
+    ln -s "$home" "$profile/Videos"
+
+    # Junk files for the drive cleaner, on C: and in the home's folders.
+    demo_file "$drive_c" "users/demo/AppData/Local/Temp/~DF3A1B.tmp" 16384
+    demo_file "$drive_c" "users/demo/AppData/Local/Temp/setup-4411.tmp" 2359296
+    demo_file "$drive_c" "windows/temp/install.chk" 512
+    demo_file "$drive_c" "windows/temp/scandisk.log" 1900
+    demo_file "$home" "Documents/Budget 2024.xls.bak" 48640
+    demo_file "$home" "Documents/Letters/letter.old" 3072
+    demo_file "$home" "Documents/Letters/~letter.wbk" 22016
+    demo_file "$home" "Pictures/Holiday/Thumbs.db" 131072
+    demo_file "$home" "Downloads/driver-setup.tmp" 409600
+    demo_file "$home" "Projects/viewer/build/core.dmp" 7340032
+    printf 'not junk\n' > "$home/Documents/notes.txt"
     # Duplicates: the same bytes under several names.
-    demo_file "users/demo/Pictures/Holiday/beach.jpg" 183000 beach
-    demo_file "users/demo/Pictures/Backup/beach (copy).jpg" 183000 beach
-    demo_file "users/demo/Downloads/IMG_2041.jpg" 183000 beach
-    demo_file "users/demo/Documents/report.doc" 64000 report
-    demo_file "users/demo/Desktop/report final.doc" 64000 report
-    demo_file "users/demo/Music/theme.mp3" 512000 theme
-    demo_file "users/demo/Downloads/theme.mp3" 512000 theme
+    demo_file "$home" "Pictures/Holiday/beach.jpg" 183000 beach
+    demo_file "$home" "Pictures/Backup/beach (copy).jpg" 183000 beach
+    demo_file "$home" "Downloads/IMG_2041.jpg" 183000 beach
+    demo_file "$home" "Documents/report.doc" 64000 report
+    demo_file "$home" "Desktop/report final.doc" 64000 report
+    demo_file "$home" "Music/theme.mp3" 512000 theme
+    demo_file "$home" "Downloads/theme.mp3" 512000 theme
     # Files for the file wiper (its picker answers this folder).
-    demo_file "users/demo/Documents/Private/passwords.txt" 900 secret
-    demo_file "users/demo/Documents/Private/old bank letter.pdf" 42000 bank
+    demo_file "$home" "Documents/Private/passwords.txt" 900 secret
+    demo_file "$home" "Documents/Private/old bank letter.pdf" 42000 bank
     # Exceptions of the drive cleaner (the settings dialog's lists).
     mkdir -p "$demo/program/config"
     printf 'desktop.ini\r\nkeep.tmp\r\n' > "$demo/program/config/fileexcl.ini"

@@ -30,7 +30,7 @@ fill_demo_prefix
 mkdir -p "$output"
 rm -f "$output"/*.png
 run_tidewick TIDEWICK_SCREENSHOT_DIR="$output" \
-    TIDEWICK_SCREENSHOT_PICK="$profile/Documents/Private"
+    TIDEWICK_SCREENSHOT_PICK="$home/Documents/Private"
 count=$(find "$output" -name '*.png' | wc -l)
 [ "$count" -ge 15 ] || { echo "only $count pictures were written" >&2; exit 1; }
 echo "wrote $count pictures into $output"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Writes docs/screenshot.png: builds the program when needed, runs it under Xvfb
-# over a throw-away demo prefix (its own HOME, XDG folders and WINEPREFIX) with
-# a few junk files on drive C:, and lets it search C:\ and picture its window
-# (the program does that when TIDEWICK_SCREENSHOT names the picture file).
+# over a throw-away demo prefix (its own HOME, XDG folders and WINEPREFIX) laid
+# out as Wine makes one for a desktop user: the profile's Desktop, Documents,
+# Downloads, Music and Pictures are links into the throw-away home, Videos a
+# link to the home itself. Junk lies on drive C: and in the home's folders; the
+# program searches C:\ and pictures its window (it does that when
+# TIDEWICK_SCREENSHOT names the picture file), so the picture shows the junk
+# found through the links as part of C:.
 #
 # Usage: scripts/screenshot.sh [output.png]    (build folder: $TIDEWICK_BUILD_DIR, default build/)
 set -euo pipefail

@@ -16,13 +16,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/tfrmmain.h"
 #include "cleaner/drivecleaner.h"
 #include "common/base/text.h"
 #include "common/shell/shell.h"
 #include "ui/kit/checklistmodel.h"
 #include "ui/settings/tfrmsettings.h"
 #include "app/tfrmabout1.h"
-#include "app/tfrmmain.h"
 
 namespace tw {
 namespace {

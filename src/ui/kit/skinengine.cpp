@@ -8,6 +8,7 @@
 #include "common/base/text.h"
 #include "common/base/winpath.h"
 #include "common/fs/filesystem.h"
+#include "ui/kit/focusframestyle.h"
 
 namespace tw {
 namespace {
@@ -42,6 +43,13 @@ QPushButton { background: #f7fafc; color: #1d2a33; border: 1px solid #a9bfd0; bo
 QPushButton:hover { background: #e3eef6; }
 QPushButton:disabled { color: #9aa7b1; border-color: #ccd7df; }
 QStatusBar { background: #dde7ef; }
+#pnlHeader QToolButton:focus { border: 1px dotted white; border-radius: 3px; }
+QToolBox::tab { background: #c9dbe8; border: 1px solid #c9dbe8; border-radius: 3px; color: #1d3b50; }
+QToolBox::tab:selected { font-weight: bold; }
+QToolBox::tab:focus { border: 1px dotted #2f5d7c; }
+#barMenu QToolButton:focus { border: 1px dotted #2f5d7c; border-radius: 4px; }
+QPushButton:focus { border: 1px solid #2f5d7c; }
+QTreeView:focus { border: 1px solid #2f5d7c; }
 )"},
     {"Midnight", R"(
 QWidget { background: #1e252b; color: #e6edf3; }
@@ -78,6 +86,12 @@ QStatusBar, QStatusBar QWidget { background: #141a1f; color: #e6edf3; }
 QMenu { background: #2a333b; color: #e6edf3; }
 QMenu::item:selected { background: #2f6f9f; color: #ffffff; }
 QScrollBar { background: #1e252b; }
+QToolBox::tab:selected { font-weight: bold; }
+#pnlHeader QToolButton:focus { border: 1px dotted #e6edf3; border-radius: 3px; }
+QToolBox::tab:focus { border: 1px dotted #6cb6e8; }
+#barMenu QToolButton:focus { border: 1px dotted #6cb6e8; border-radius: 4px; }
+QPushButton:focus, QToolButton:focus { border: 1px solid #6cb6e8; }
+QTreeView:focus, QListWidget:focus, QLineEdit:focus { border: 1px solid #6cb6e8; }
 )"},
 };
 
@@ -213,6 +227,7 @@ bool SkinEngine::applySkin(const std::string& name)
         listedName = found->name;
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        FocusFrameStyle::install();
         if (!setApplicationStyleSheet(*app, styleSheet))
             return false;
     }

@@ -80,19 +80,34 @@ TfrmSettings::TfrmSettings(Environment& env, Host& host, SkinCatalog& skins, std
         dialog.exec();
     });
     m_editor.setChangeCallback([this] { refresh(); });
-    m_editor.FormCreate();
+    try {
+        m_editor.FormCreate();
+    } catch (...) {
+        // No dialog comes of it: nothing may reach the editor while the base
+        // class takes the controls down after it.
+        detachFromEditor();
+        throw;
+    }
     m_pages->setCurrentIndex(RemovalTab);
 }
 
 TfrmSettings::~TfrmSettings()
 {
+    hide();
+    detachFromEditor();
+}
+
+void TfrmSettings::detachFromEditor()
+{
     // Hiding the controls as the dialog goes (the folder edit losing focus) must
-    // not reach the editor, which is gone before the base class hides them.
+    // not reach the editor, which is gone before the base class takes them down.
     m_refreshing = true;
     m_editor.setChangeCallback(nullptr);
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     // The list model shows the editor's wildcard rows: it goes while they exist.
-    hide();
     delete m_wildcardModel;
+    m_wildcardModel = nullptr;
 }
 
 void TfrmSettings::run(const std::function<void()>& handler)

@@ -46,6 +46,8 @@ private:
     QWidget* buildProgram();
     QToolButton* addButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                            void (SettingsEditor::*handler)());
+    // Cuts every tie of the controls to the editor before it goes.
+    void detachFromEditor();
     // Runs a handler of the editor through the error-box wrapper.
     void run(const std::function<void()>& handler);
 
