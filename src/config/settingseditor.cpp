@@ -174,9 +174,9 @@ void SettingsEditor::delWCClick()
     notify();
 }
 
-void SettingsEditor::sListView1MouseUp(bool overCheckBox)
+void SettingsEditor::sListView1MouseUp(ReleasedOver where)
 {
-    if (overCheckBox)
+    if (where == ReleasedOver::CheckBox)
         saveWildcards();
 }
 

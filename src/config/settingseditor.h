@@ -25,6 +25,9 @@ class SkinCatalog;
 // The three removal radio buttons: recRB, delRB, fRB.
 enum class RemovalChoice { RecycleBin, Delete, Folder };
 
+// Where the mouse button was released over the wildcard list.
+enum class ReleasedOver { CheckBox, Elsewhere };
+
 // The fields the wildcard dialog (TfrmAddMask) edits.
 struct WildcardFields {
     std::string WildcardText;
@@ -86,9 +89,9 @@ public:
     void addWCClick();
     void editWCClick();
     void delWCClick();
-    // The mouse button was released over the list; overCheckBox when it was over a
-    // row's check box (the click toggled it): all rows are saved at once.
-    void sListView1MouseUp(bool overCheckBox);
+    // The mouse button was released over the list; over a row's check box (the
+    // click toggled it) all rows are saved at once.
+    void sListView1MouseUp(ReleasedOver where);
 
     // --- "Exceptions" ---
     ExceptionList& sListBox1() { return m_fileExceptions; }

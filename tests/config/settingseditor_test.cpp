@@ -368,12 +368,12 @@ TEST_F(SettingsEditorTest, ACheckToggledByTheMouseIsSavedAtOnceOneByTheKeyboardW
 
     // Mouse: the view toggles, then the release over the check box saves.
     editor.sListView1().setChecked(1, true);
-    editor.sListView1MouseUp(true);
+    editor.sListView1MouseUp(ReleasedOver::CheckBox);
     EXPECT_EQ(lines(ConfigPath::JunkMaskFile), (std::vector<std::string>{"*.a=A=true", "*.b=B=true"}));
 
     // Keyboard: no release; a release elsewhere does not save either.
     editor.sListView1().setChecked(0, false);
-    editor.sListView1MouseUp(false);
+    editor.sListView1MouseUp(ReleasedOver::Elsewhere);
     EXPECT_EQ(lines(ConfigPath::JunkMaskFile), (std::vector<std::string>{"*.a=A=true", "*.b=B=true"}));
     // The next operation that saves the rows stores it.
     host.answerMessage(MessageAnswer::Cancel);

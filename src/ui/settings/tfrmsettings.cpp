@@ -145,7 +145,9 @@ QWidget* TfrmSettings::buildWildcards()
     configureCheckListView(*m_wildcards, *m_wildcardModel);
     connect(m_wildcards, &WildcardListView::mouseReleased, this, [this](bool overCheckBox) {
         m_wildcardModel->flush();
-        run([this, overCheckBox] { m_editor.sListView1MouseUp(overCheckBox); });
+        run([this, overCheckBox] {
+            m_editor.sListView1MouseUp(overCheckBox ? ReleasedOver::CheckBox : ReleasedOver::Elsewhere);
+        });
     });
 
     auto* layout = new QVBoxLayout(page);
