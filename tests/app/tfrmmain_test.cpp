@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -505,6 +506,23 @@ private slots:
         setup.find<QToolButton>("btnAbout")->click();
         QVERIFY(closedByOk);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void settingsWithoutTheRemovalMethodShowsTheErrorAndNoDialog()
+    {
+        Setup setup;
+        TfrmMain& window = setup.open();
+        setup.prefix.env().registry().createKey(RegRoot::CurrentUser, SettingsKey)->deleteValue("Remove method");
+        // A dialog would hold the click until it closed; none comes.
+        setup.find<QToolButton>("btnSettings")->click();
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(window.findChild<QDialog*>("frmSettings") == nullptr);
+        QCOMPARE(setup.boxes.size(), size_t(1));
+        QCOMPARE(setup.boxes[0].kind, MessageKind::Error);
+        QVERIFY(setup.boxes[0].text.starts_with("Failed to get data for 'Remove method'"));
+        // The program goes on.
+        QVERIFY(window.isVisible());
     }
 
     void settingsOpensAModalDialog()
