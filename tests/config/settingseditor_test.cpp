@@ -14,6 +14,7 @@
 #include "config/settingseditor.h"
 #include "config/skincatalog.h"
 #include "support/fakehost.h"
+#include "support/rowname.h"
 #include "support/tempprefix.h"
 
 namespace tw {
@@ -105,7 +106,7 @@ protected:
 // --- Removal settings ---
 
 struct StoredMethodCase {
-    const char* name;
+    const char* label;
     uint32_t method;
     uint32_t scan;
     RemovalChoice shown;
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // An unknown method keeps the design: Recycle Bin, box checked, both disabled.
                     StoredMethodCase{"UnknownMethod", 7, 1, RemovalChoice::RecycleBin, true},
                     StoredMethodCase{"MethodZero", 0, 0, RemovalChoice::RecycleBin, true}),
-    [](const testing::TestParamInfo<StoredMethodCase>& info) { return std::string(info.param.name); });
+    test::RowName<StoredMethodCase>);
 
 TEST_F(SettingsEditorTest, FolderMethodWithAVanishedFolderShowsAndStoresTheDeletedFolder)
 {
@@ -418,7 +419,7 @@ TEST_F(SettingsEditorTest, AFailingWildcardWriteEndsTheOperationWithThePlatformE
 // --- Exceptions ---
 
 struct ExceptionCase {
-    const char* name;
+    const char* label;
     std::string_view file;
     void (SettingsEditor::*add)();
     void (SettingsEditor::*edit)();
@@ -532,8 +533,7 @@ TEST_P(ExceptionListTest, AFailingWriteIsShownByDeleteAndEndsAdd)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ExceptionListTest, testing::ValuesIn(ExceptionCases),
-                         [](const testing::TestParamInfo<ExceptionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, ExceptionListTest, testing::ValuesIn(ExceptionCases), test::RowName<ExceptionCase>);
 
 // --- Program ---
 

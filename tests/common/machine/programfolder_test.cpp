@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/machine/prefix.h"
+#include "support/rowname.h"
 #include "support/tempprefix.h"
 
 namespace tw {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ProgramFolderCase {
-    const char* name;
+    const char* label;
     // Folders made below the test's root before the choice; "" for none.
     const char* made[2];
     const char* executable;
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       false},
                     // A folder that cannot be written (here: one that is not there).
                     ProgramFolderCase{"NotWritable", {"", ""}, "gone/bin", false}),
-    [](const testing::TestParamInfo<ProgramFolderCase>& info) { return std::string(info.param.name); });
+    test::RowName<ProgramFolderCase>);
 
 TEST(InstalledDataFolder, IsTheSharedFolderBesideAnInstallationsBin)
 {
