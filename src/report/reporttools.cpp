@@ -1,6 +1,7 @@
 #include "report/reporttools.h"
 
 #include "report/junkreport.h"
+#include "report/shortcutsreport.h"
 
 namespace tw {
 
@@ -8,6 +9,7 @@ const std::vector<ReportTool>& ReportTools()
 {
     static const std::vector<ReportTool> tools = {
         {"junk", "junk PATH...", RunJunkReport},
+        {"shortcuts", "shortcuts [PATH...]", RunShortcutsReport},
     };
     return tools;
 }
