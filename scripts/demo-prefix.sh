@@ -87,6 +87,11 @@ fill_demo_prefix() {
     # Files for the file wiper (its picker answers this folder).
     demo_file "$home" "Documents/Private/passwords.txt" 900 secret
     demo_file "$home" "Documents/Private/old bank letter.pdf" 42000 bank
+    # Shortcuts written by Wine (the test fixtures): two whose targets are gone, one that works.
+    local lnk="$root/tests/fixtures/wine-lnk"
+    cp "$lnk/missing-target.lnk" "$home/Desktop/Removed App.lnk"
+    cp "$lnk/sample.lnk" "$home/Desktop/Sample App.lnk"
+    cp "$lnk/folder.lnk" "$home/Desktop/Programs.lnk"
     # Exceptions of the drive cleaner (the settings dialog's lists).
     mkdir -p "$demo/program/config"
     printf 'desktop.ini\r\nkeep.tmp\r\n' > "$demo/program/config/fileexcl.ini"
