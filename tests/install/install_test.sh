@@ -45,10 +45,15 @@ else
     fail "desktop-file-validate is missing (scripts/install-deps.sh installs desktop-file-utils)"
 fi
 
-# A fresh user: only HOME, no XDG folders, no WINEPREFIX.
+# A fresh user: only HOME, no XDG folders, no WINEPREFIX. The sanitizers'
+# settings of a sanitizer build pass through (their leak suppressions).
+sanitizers=()
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
+done
 run() {
     env -i PATH="$PATH" USER=tester LANG=C.UTF-8 HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
-        QT_QPA_PLATFORM=offscreen "$@"
+        QT_QPA_PLATFORM=offscreen "${sanitizers[@]}" "$@"
 }
 run TIDEWICK_SCREENSHOT="$work/window.png" timeout 120 "$prefix/bin/tidewick" > "$work/run.log" 2>&1 \
     || { cat "$work/run.log" >&2; fail "the installed program did not end well"; }
