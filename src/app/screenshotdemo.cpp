@@ -197,9 +197,9 @@ void runDemo(TfrmMain& window, const QString& file)
     // Let the lists announce their rows and the window repaint before the picture.
     for (auto* model : window.findChildren<CheckListModel*>())
         model->flush();
-    QTimer::singleShot(400, &window, [&window, file] {
-        save(window, file);
-        window.close();
+    QTimer::singleShot(400, &window, [w = &window, file] {
+        save(*w, file);
+        w->close();
     });
 }
 
@@ -207,15 +207,17 @@ void runDemo(TfrmMain& window, const QString& file)
 
 void ScheduleScreenshotDemo(TfrmMain& window)
 {
+    // The timers hold a pointer to the window, not the reference parameter,
+    // which is gone once this function has returned.
     const QString folder = qEnvironmentVariable("TIDEWICK_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
-        QTimer::singleShot(500, &window, [&window, folder] { runManualDemo(window, folder); });
+        QTimer::singleShot(500, &window, [w = &window, folder] { runManualDemo(*w, folder); });
         return;
     }
     const QString file = qEnvironmentVariable("TIDEWICK_SCREENSHOT");
     if (file.isEmpty())
         return;
-    QTimer::singleShot(500, &window, [&window, file] { runDemo(window, file); });
+    QTimer::singleShot(500, &window, [w = &window, file] { runDemo(*w, file); });
 }
 
 } // namespace tw
