@@ -6,11 +6,15 @@
 #include "filetools/attributemanager.h"
 #include "filetools/filewiper.h"
 #include "filetools/shortcutdoctor.h"
+#include "startup/startupmanager.h"
+#include "startup/uninstaller.h"
 #include "ui/cleaner/drivecleanerpanel.h"
 #include "ui/filetools/attributemanagerpanel.h"
 #include "ui/filetools/filewiperpanel.h"
 #include "ui/filetools/shortcutdoctorpanel.h"
 #include "ui/kit/emptytoolpanel.h"
+#include "ui/startup/startupmanagerpanel.h"
+#include "ui/startup/uninstallerpanel.h"
 
 namespace tw {
 namespace {
@@ -52,10 +56,16 @@ std::vector<ToolEntry> ToolTable()
                                 "RegCleaner", "Registry clean", "Help you to clean Windows Registry",
                                 PlaceholderTool::OnOpen::ShowPanelAndClearDetails));
 
-    tools.push_back(placeholder(G::System, "sSpeedButton1", "Startup manager", ToolGlyph::StartupManager, "pnlSU",
-                                "Startup manager", "Help you to manage program, which started at Windows start"));
-    tools.push_back(placeholder(G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller, "pnlUI",
-                                "Uninstall software", "Help you to uninstall software"));
+    tools.push_back({G::System, "sSpeedButton1", "Startup manager", ToolGlyph::StartupManager,
+                     [](const ToolContext& c) { return std::make_unique<StartupManager>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new StartupManagerPanel(static_cast<StartupManager&>(tool), parent);
+                     }});
+    tools.push_back({G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller,
+                     [](const ToolContext& c) { return std::make_unique<Uninstaller>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new UninstallerPanel(static_cast<Uninstaller&>(tool), parent);
+                     }});
     tools.push_back({G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor,
                      [](const ToolContext& c) { return std::make_unique<ShortcutDoctor>(c.env, c.host, c.state); },
                      [](Tool& tool, QWidget* parent) -> QWidget* {

@@ -2,6 +2,7 @@
 
 #include "report/junkreport.h"
 #include "report/shortcutsreport.h"
+#include "report/startupreport.h"
 
 namespace tw {
 
@@ -9,6 +10,9 @@ const std::vector<ReportTool>& ReportTools()
 {
     static const std::vector<ReportTool> tools = {
         {"junk", "junk PATH...", RunJunkReport},
+        {"startup", "startup [NODE]", RunStartupReport},
+        {"uninstall", "uninstall", RunUninstallReport},
+        {"lnk", "lnk FILE...", RunLnkReport},
         {"shortcuts", "shortcuts [PATH...]", RunShortcutsReport},
     };
     return tools;
