@@ -41,13 +41,14 @@ QString versionText()
 
 } // namespace
 
-TfrmMain::TfrmMain(Environment& env, std::string programFolder, QWidget* parent)
+TfrmMain::TfrmMain(Environment& env, std::string programFolder, QWidget* parent, InstalledFiles installed)
     : QMainWindow(parent),
       m_env(env),
       m_state(env.fileSystem()),
       m_host(*this, env.fileSystem()),
       m_skins(env.fileSystem()),
-      m_openDocument([this](std::string_view path) { return m_env.shell().ShellExecuteOpen(path); })
+      m_openDocument([this](std::string_view path) { return m_env.shell().ShellExecuteOpen(path); }),
+      m_installed(std::move(installed))
 {
     setObjectName("frmMain");
     m_state.ProgramFolder = std::move(programFolder);
@@ -143,6 +144,7 @@ void TfrmMain::applyStoredSkin()
         }
     }
     m_skins.setSkinFolder(m_state.ProgramFolder + "\\Skins");
+    m_skins.setInstalledSkinFolders(m_installed.skinFolders);
     // An unknown skin (such as the first start's) leaves the plain look.
     if (!m_skins.applySkin(skin))
         m_skins.applySkin(SkinEngine::DefaultSkin);
@@ -343,7 +345,9 @@ void TfrmMain::FormClose()
 
 void TfrmMain::btnSettingsClick()
 {
-    TfrmSettings dialog(this);
+    // Filling the dialog may fail (a settings key without its removal values): the
+    // error ends this handler and no dialog is shown.
+    TfrmSettings dialog(m_env, m_host, m_skins, m_state.ProgramFolder, this);
     dialog.exec();
 }
 
@@ -356,8 +360,13 @@ void TfrmMain::btnAboutClick()
 void TfrmMain::btnHelpClick()
 {
     const std::string help = m_state.ProgramFolder + HelpFile;
-    if (m_env.fileSystem().FileExists(help))
+    if (m_env.fileSystem().FileExists(help)) {
         m_openDocument(help);
+        return;
+    }
+    // Without a help file the manual is opened, when it is there.
+    if (!m_installed.manual.empty() && m_env.fileSystem().FileExists(m_installed.manual))
+        m_openDocument(m_installed.manual);
 }
 
 void TfrmMain::btnExitClick()

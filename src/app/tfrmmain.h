@@ -31,15 +31,24 @@ class NavigationSection;
 // the navigation bar barMenu with its three sections, the ten tool panels (one
 // visible at a time) and the status bar sBar. It owns the state the tools share
 // and the tools themselves, and is the Host they report to.
+// What an installation brings besides the executable, as Windows paths.
+struct InstalledFiles {
+    // Folders whose skin files are listed after those of the skin folder.
+    std::vector<std::string> skinFolders;
+    // The manual's first page, opened by "Help" when there is no help file.
+    std::string manual;
+};
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     // The window over a machine; programFolder is the Windows path of the
-    // executable's folder without trailing backslash. Runs FormCreate.
-    TfrmMain(Environment& env, std::string programFolder, QWidget* parent = nullptr);
+    // program folder without trailing backslash. Runs FormCreate.
+    TfrmMain(Environment& env, std::string programFolder, QWidget* parent = nullptr, InstalledFiles installed = {});
     ~TfrmMain() override;
 
     QtHost& host() { return m_host; }
+    Environment& environment() { return m_env; }
     MainState& state() { return m_state; }
     SkinEngine& skinEngine() { return m_skins; }
     // The first tool of type T of the table (the window always has each tool once).
@@ -104,6 +113,7 @@ private:
     // The tools in the order of the table; the first is the one the window opens with.
     std::vector<Slot> m_tools;
     std::function<bool(std::string_view)> m_openDocument;
+    InstalledFiles m_installed;
 
     MainStatusBar* m_statusBar = nullptr;
     QToolBox* m_barMenu = nullptr;

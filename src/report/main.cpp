@@ -1,5 +1,5 @@
 // tidewick-report TOOL [ARGS]: one tool's finding step without a window, over the
-// prefix the program would choose and the program folder beside the executable.
+// prefix and the program folder the program would choose.
 // It prints the tool's result list (a caption line, then one tab-separated line
 // per row) and, on standard error, "rows: N", "ms: X" and the stages' times.
 
@@ -61,7 +61,10 @@ int main(int argc, char** argv)
         return 1;
     }
     tw::Environment env(prefix);
-    const std::optional<std::string> programFolder = tw::ProgramFolderOf(env.fileSystem(), executableFolder());
+    // The same program folder as the window's: beside a build or portable copy,
+    // in the user's data folder for an installed one.
+    const std::optional<std::string> programFolder =
+        tw::ProgramFolderOf(env.fileSystem(), tw::ChooseProgramHostFolder(executableFolder()));
     if (!programFolder) {
         std::fprintf(stderr, "no drive of the prefix %s reaches the program folder\n", prefix.c_str());
         return 1;

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -507,6 +508,23 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
+    void settingsWithoutTheRemovalMethodShowsTheErrorAndNoDialog()
+    {
+        Setup setup;
+        TfrmMain& window = setup.open();
+        setup.prefix.env().registry().createKey(RegRoot::CurrentUser, SettingsKey)->deleteValue("Remove method");
+        // A dialog would hold the click until it closed; none comes.
+        setup.find<QToolButton>("btnSettings")->click();
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(window.findChild<QDialog*>("frmSettings") == nullptr);
+        QCOMPARE(setup.boxes.size(), size_t(1));
+        QCOMPARE(setup.boxes[0].kind, MessageKind::Error);
+        QVERIFY(setup.boxes[0].text.starts_with("Failed to get data for 'Remove method'"));
+        // The program goes on.
+        QVERIFY(window.isVisible());
+    }
+
     void settingsOpensAModalDialog()
     {
         Setup setup;
@@ -542,6 +560,40 @@ private slots:
         setup.find<QToolButton>("btnHelp")->click();
         QCOMPARE(setup.opened, std::vector<std::string>{std::string(ProgramFolder) + "\\Tidewick.chm"});
         QVERIFY(setup.boxes.empty());
+    }
+
+    void helpOpensTheManualWhenThereIsNoHelpFile()
+    {
+        Setup setup;
+        const std::string manual = "C:\\doc\\manual\\index.html";
+        setup.prefix.writeFile(manual, "<!doctype html>");
+        setup.window = std::make_unique<TfrmMain>(setup.prefix.env(), ProgramFolder, nullptr,
+                                                  InstalledFiles{{}, manual});
+        setup.window->setDocumentOpener([&](std::string_view path) {
+            setup.opened.emplace_back(path);
+            return true;
+        });
+        setup.find<QToolButton>("btnHelp")->click();
+        QCOMPARE(setup.opened, std::vector<std::string>{manual});
+
+        // The help file of the program folder comes first.
+        setup.prefix.writeFile(std::string(ProgramFolder) + "\\Tidewick.chm", "help");
+        setup.find<QToolButton>("btnHelp")->click();
+        QCOMPARE(setup.opened.back(), std::string(ProgramFolder) + "\\Tidewick.chm");
+        QCOMPARE(setup.opened.size(), size_t(2));
+    }
+
+    void helpDoesNothingWhenTheManualIsGoneToo()
+    {
+        Setup setup;
+        setup.window = std::make_unique<TfrmMain>(setup.prefix.env(), ProgramFolder, nullptr,
+                                                  InstalledFiles{{}, "C:\\doc\\manual\\index.html"});
+        setup.window->setDocumentOpener([&](std::string_view path) {
+            setup.opened.emplace_back(path);
+            return true;
+        });
+        setup.find<QToolButton>("btnHelp")->click();
+        QVERIFY(setup.opened.empty());
     }
 
     void aPlatformErrorOfAHandlerIsShownAndTheProgramGoesOn()

@@ -228,10 +228,16 @@ fs::path ChoosePrefixFolder()
     std::error_code ec;
     if (fs::is_regular_file(home / ".wine" / "system.reg", ec))
         return home / ".wine";
+    return ProgramDataFolder() / "prefix";
+}
+
+fs::path ProgramDataFolder()
+{
     const std::string dataHome = environmentText("XDG_DATA_HOME");
     // XDG base folders must be absolute paths; a relative value counts as unset.
-    const fs::path data = !dataHome.empty() && dataHome[0] == '/' ? fs::path(dataHome) : home / ".local" / "share";
-    return data / "brindlewharf-tidewick" / "prefix";
+    const fs::path data =
+        !dataHome.empty() && dataHome[0] == '/' ? fs::path(dataHome) : homeFolder() / ".local" / "share";
+    return data / "brindlewharf-tidewick";
 }
 
 std::string PrefixUserName() { return hostUserName(); }

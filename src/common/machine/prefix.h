@@ -12,6 +12,11 @@ namespace tw {
 // own prefix $XDG_DATA_HOME/brindlewharf-tidewick/prefix (default ~/.local/share).
 std::filesystem::path ChoosePrefixFolder();
 
+// The program's folder in the user's data folder: $XDG_DATA_HOME/brindlewharf-tidewick
+// (default ~/.local/share/brindlewharf-tidewick). Its own prefix lives below it,
+// and so does the program folder of an installed copy.
+std::filesystem::path ProgramDataFolder();
+
 // Creates Wine's skeleton in an empty or missing folder: dosdevices/c: ->
 // ../drive_c and z: -> /, drive_c/windows, drive_c/users/<user>/... and registry
 // files with the shell folders, environment keys, ProgramFilesDir and empty Run

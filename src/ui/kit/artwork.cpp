@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <vector>
+
 namespace tw {
 namespace {
 
@@ -25,34 +28,86 @@ QPainterPath wave(const QRectF& area, double phase)
     return path;
 }
 
+// The program's mark in a box: a rounded square of water, a drop in its upper
+// half and three waves below it. Painted for the window and written as SVG for
+// the desktop, from the same shapes.
+struct MarkShapes {
+    QRectF box;
+    double radius = 0;
+    QPainterPath drop;
+    std::vector<QPainterPath> waves;
+    double waveWidth = 1;
+};
+
+MarkShapes markShapes(const QRectF& box)
+{
+    MarkShapes shapes;
+    shapes.box = box;
+    shapes.radius = box.width() * 0.18;
+    const double unit = box.width() / 16.0;
+    const QPointF tip(box.center().x(), box.top() + 2.5 * unit);
+    shapes.drop.moveTo(tip);
+    shapes.drop.cubicTo(tip + QPointF(3.5 * unit, 3.5 * unit), tip + QPointF(2.5 * unit, 6.5 * unit),
+                        tip + QPointF(0, 6.5 * unit));
+    shapes.drop.cubicTo(tip + QPointF(-2.5 * unit, 6.5 * unit), tip + QPointF(-3.5 * unit, 3.5 * unit), tip);
+    shapes.waveWidth = std::max(1.0, unit);
+    for (int i = 0; i < 3; ++i) {
+        const QRectF band(box.left() + 2 * unit, box.top() + (10 + 2 * i) * unit, 12 * unit, 1.5 * unit);
+        shapes.waves.push_back(wave(band, 1.0));
+    }
+    return shapes;
+}
+
 void drawMark(QPainter& painter, const QRectF& box)
 {
+    const MarkShapes shapes = markShapes(box);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient water(box.topLeft(), box.bottomLeft());
     water.setColorAt(0, ShallowWater);
     water.setColorAt(1, DeepWater);
     painter.setPen(Qt::NoPen);
     painter.setBrush(water);
-    painter.drawRoundedRect(box, box.width() * 0.18, box.height() * 0.18);
+    painter.drawRoundedRect(box, shapes.radius, shapes.radius);
 
-    // A drop in the upper half, three waves below it.
-    const double unit = box.width() / 16.0;
-    QPainterPath drop;
-    const QPointF tip(box.center().x(), box.top() + 2.5 * unit);
-    drop.moveTo(tip);
-    drop.cubicTo(tip + QPointF(3.5 * unit, 3.5 * unit), tip + QPointF(2.5 * unit, 6.5 * unit), tip + QPointF(0, 6.5 * unit));
-    drop.cubicTo(tip + QPointF(-2.5 * unit, 6.5 * unit), tip + QPointF(-3.5 * unit, 3.5 * unit), tip);
     painter.setBrush(Foam);
-    painter.drawPath(drop);
+    painter.drawPath(shapes.drop);
 
-    QPen pen(Foam, std::max(1.0, unit));
+    QPen pen(Foam, shapes.waveWidth);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    for (int i = 0; i < 3; ++i) {
-        const QRectF band(box.left() + 2 * unit, box.top() + (10 + 2 * i) * unit, 12 * unit, 1.5 * unit);
-        painter.drawPath(wave(band, 1.0));
+    for (const QPainterPath& path : shapes.waves)
+        painter.drawPath(path);
+}
+
+// SVG path data of a painter path (moves, lines and cubic curves).
+QString svgPathData(const QPainterPath& path)
+{
+    QString data;
+    const auto number = [](double value) { return QString::number(value, 'f', 3); };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        switch (element.type) {
+        case QPainterPath::MoveToElement:
+            data += QString("M%1 %2 ").arg(number(element.x), number(element.y));
+            break;
+        case QPainterPath::LineToElement:
+            data += QString("L%1 %2 ").arg(number(element.x), number(element.y));
+            break;
+        case QPainterPath::CurveToElement: {
+            const QPainterPath::Element second = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            data += QString("C%1 %2 %3 %4 %5 %6 ")
+                        .arg(number(element.x), number(element.y), number(second.x), number(second.y),
+                             number(end.x), number(end.y));
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
     }
+    return data.trimmed();
 }
 
 // A sheet of paper with a folded corner, in a 16-unit grid.
@@ -185,6 +240,42 @@ QIcon programIcon()
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+QImage programIconImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawMark(painter, QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+    painter.end();
+    return image;
+}
+
+QString programIconSvg()
+{
+    constexpr double Size = 256;
+    const MarkShapes shapes = markShapes(QRectF(0, 0, Size, Size));
+    const auto colour = [](const QColor& c) { return c.name(); };
+    QString svg;
+    svg += QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n")
+               .arg(Size);
+    svg += "  <defs>\n";
+    svg += QString("    <linearGradient id=\"water\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"0\" "
+                   "y2=\"%1\">\n").arg(Size);
+    svg += QString("      <stop offset=\"0\" stop-color=\"%1\"/>\n").arg(colour(ShallowWater));
+    svg += QString("      <stop offset=\"1\" stop-color=\"%1\"/>\n").arg(colour(DeepWater));
+    svg += "    </linearGradient>\n  </defs>\n";
+    svg += QString("  <rect width=\"%1\" height=\"%1\" rx=\"%2\" ry=\"%2\" fill=\"url(#water)\"/>\n")
+               .arg(Size)
+               .arg(shapes.radius);
+    svg += QString("  <path d=\"%1\" fill=\"%2\"/>\n").arg(svgPathData(shapes.drop), colour(Foam));
+    for (const QPainterPath& path : shapes.waves)
+        svg += QString("  <path d=\"%1\" fill=\"none\" stroke=\"%2\" stroke-width=\"%3\" stroke-linecap=\"round\"/>\n")
+                   .arg(svgPathData(path), colour(Foam))
+                   .arg(shapes.waveWidth);
+    svg += "</svg>\n";
+    return svg;
 }
 
 QPixmap bannerPixmap(QSize size)

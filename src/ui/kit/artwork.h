@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QString>
 #include <QPixmap>
 #include <QSize>
 
@@ -8,6 +10,10 @@ namespace tw {
 
 // The program's icon: a drop over three waves, drawn at every size asked for.
 QIcon programIcon();
+// The same mark as one square picture of size pixels, for the desktop's icon theme.
+QImage programIconImage(int size);
+// The same mark as an SVG document (256 units square).
+QString programIconSvg();
 
 // The pictures of the navigation buttons, one per tool.
 enum class ToolGlyph {

@@ -35,10 +35,10 @@ private slots:
         test::TempPrefix prefix;
         SkinEngine engine(prefix.env().fileSystem());
         QCOMPARE(engine.activeSkinName(), std::string("Neutral"));
-        QCOMPARE(toList(engine.skinNames()), (QStringList{"Harbour", "Neutral"}));
+        QCOMPARE(toList(engine.skinNames()), (QStringList{"Harbour", "Midnight", "Neutral"}));
         engine.setSkinFolder(SkinFolder);
         QCOMPARE(engine.skinFolder(), SkinFolder);
-        QCOMPARE(toList(engine.skinNames()), (QStringList{"Harbour", "Neutral"}));
+        QCOMPARE(toList(engine.skinNames()), (QStringList{"Harbour", "Midnight", "Neutral"}));
     }
 
     void skinFilesOfTheFolderAreListedSortedWithTheBuiltInOnes()
@@ -55,10 +55,10 @@ private slots:
         prefix.makeFolder(SkinFolder + "\\folder.qss");
         SkinEngine engine(prefix.env().fileSystem());
         engine.setSkinFolder(SkinFolder);
-        QCOMPARE(toList(engine.skinNames()), (QStringList{"aqua", "Harbour", "Neutral", "Ocean"}));
+        QCOMPARE(toList(engine.skinNames()), (QStringList{"aqua", "Harbour", "Midnight", "Neutral", "Ocean"}));
         // A trailing backslash names the same folder.
         engine.setSkinFolder(SkinFolder + "\\");
-        QCOMPARE(toList(engine.skinNames()), (QStringList{"aqua", "Harbour", "Neutral", "Ocean"}));
+        QCOMPARE(toList(engine.skinNames()), (QStringList{"aqua", "Harbour", "Midnight", "Neutral", "Ocean"}));
     }
 
     void applyingASkinRestylesTheApplication_data()
@@ -97,6 +97,7 @@ private slots:
         QTest::newRow("empty name") << "";
         QTest::newRow("a file that is too large") << "Huge";
         QTest::newRow("a folder named like a skin") << "folder";
+        QTest::newRow("a style sheet Qt rejects") << "Broken";
     }
     void anUnknownOrUnreadableSkinLeavesTheLookAsItWas()
     {
@@ -105,13 +106,37 @@ private slots:
         prefix.writeFile(SkinFolder + "\\Ocean.qss", "QWidget { color: navy; }");
         prefix.writeFile(SkinFolder + "\\Huge.qss", std::string(1024 * 1024 + 1, ' '));
         prefix.makeFolder(SkinFolder + "\\folder.qss");
+        prefix.writeFile(SkinFolder + "\\Broken.qss", "QWidget { color: red; \r\nQPushButton { {");
         SkinEngine engine(prefix.env().fileSystem());
         engine.setSkinFolder(SkinFolder);
         QVERIFY(engine.applySkin("Ocean"));
+        QWidget shown;
+        shown.show();
         const QString before = qApp->styleSheet();
         QVERIFY(!engine.applySkin(name.toStdString()));
         QCOMPARE(engine.activeSkinName(), std::string("Ocean"));
         QCOMPARE(qApp->styleSheet(), before);
+        QCOMPARE(shown.palette().color(QPalette::WindowText), QColor("navy"));
+    }
+
+    void installedSkinsAreListedAfterTheSkinFolderOnes()
+    {
+        test::TempPrefix prefix;
+        const std::string installed = "C:\\share\\skins";
+        prefix.writeFile(SkinFolder + "\\Ocean.qss", "QWidget { color: navy; }");
+        prefix.writeFile(installed + "\\ocean.qss", "QWidget { color: red; }");
+        prefix.writeFile(installed + "\\Paper.qss", "QWidget { color: black; }");
+        SkinEngine engine(prefix.env().fileSystem());
+        engine.setSkinFolder(SkinFolder);
+        engine.setInstalledSkinFolders({installed});
+        QCOMPARE(toList(engine.skinNames()), (QStringList{"Harbour", "Midnight", "Neutral", "Ocean", "Paper"}));
+        QVERIFY(engine.applySkin("ocean"));
+        QCOMPARE(qApp->styleSheet(), QString("QWidget { color: navy; }\n"));
+        QVERIFY(engine.applySkin("Paper"));
+        QCOMPARE(QString::fromStdString(engine.activeSkinName()), QString("Paper"));
+        // Without a skin folder the installed ones are still there.
+        engine.setSkinFolder("");
+        QCOMPARE(toList(engine.skinNames()), (QStringList{"Harbour", "Midnight", "Neutral", "ocean", "Paper"}));
     }
 };
 
