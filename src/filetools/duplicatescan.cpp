@@ -1,0 +1,478 @@
+#include "filetools/duplicatescan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <openssl/evp.h>
+#include <xxhash.h>
+
+#include "common/base/text.h"
+
+namespace tw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The block read from the start and from the end of each file in the narrowing.
+constexpr size_t EdgeBlock = 4096;
+// Memory one worker gives to the blocks of the files it compares side by side.
+constexpr size_t CompareMemory = 32u << 20;
+constexpr size_t MaxChunk = 1u << 20;
+constexpr size_t MinChunk = 64u << 10;
+// Sets of more files than this are read with one opening per block, so that no
+// set can exhaust the process's file descriptors.
+constexpr size_t MaxOpenPerSet = 256;
+
+class EvpMd5 final : public ContentDigest {
+public:
+    EvpMd5() : m_context(EVP_MD_CTX_new())
+    {
+        if (!m_context || EVP_DigestInit_ex(m_context, EVP_md5(), nullptr) != 1)
+            throw std::runtime_error("MD5 is not available");
+    }
+    ~EvpMd5() override { EVP_MD_CTX_free(m_context); }
+    EvpMd5(const EvpMd5&) = delete;
+    EvpMd5& operator=(const EvpMd5&) = delete;
+
+    std::unique_ptr<ContentDigest> clone() const override
+    {
+        auto copy = std::make_unique<EvpMd5>();
+        EVP_MD_CTX_copy_ex(copy->m_context, m_context);
+        return copy;
+    }
+    void update(const unsigned char* data, size_t length) override { EVP_DigestUpdate(m_context, data, length); }
+    std::array<unsigned char, 16> finish() override
+    {
+        std::array<unsigned char, 16> digest{};
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context, digest.data(), &length);
+        return digest;
+    }
+
+private:
+    EVP_MD_CTX* m_context;
+};
+
+// Runs body(index, worker) for every index below count on the given number of
+// workers (the calling thread is not one of them); rethrows the first exception.
+void parallelFor(size_t count, unsigned workers, const std::function<void(size_t, unsigned)>& body,
+                 size_t batch = 16)
+{
+    std::atomic<size_t> next{0};
+    std::exception_ptr error;
+    std::mutex errorMutex;
+    const auto work = [&](unsigned worker) {
+        try {
+            for (;;) {
+                const size_t first = next.fetch_add(batch);
+                if (first >= count)
+                    return;
+                const size_t last = std::min(count, first + batch);
+                for (size_t index = first; index < last; ++index)
+                    body(index, worker);
+            }
+        } catch (...) {
+            const std::lock_guard lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+            next = count;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned worker = 0; worker < workers; ++worker)
+        threads.emplace_back(work, worker);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// Opens a regular file for reading without following it into a device or FIFO
+// and checks that it still has the size the walk saw; -1 otherwise.
+int openExpected(const std::string& hostPath, uint64_t size)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) != size) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads exactly length bytes at offset; false on an error or an early end.
+bool readFully(int fd, unsigned char* buffer, size_t length, uint64_t offset)
+{
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, buffer, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer += got;
+        length -= static_cast<size_t>(got);
+        offset += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+struct FileKey {
+    uint64_t size;
+    uint64_t edges;
+    bool operator==(const FileKey&) const = default;
+};
+
+// A set of files of one size whose first and last blocks hash alike.
+struct CandidateSet {
+    uint64_t size = 0;
+    std::vector<uint32_t> files; // indices into the collected files, in collection order
+};
+
+// Equal files found so far while a set is read side by side.
+struct EqualClass {
+    std::vector<uint32_t> members; // positions in the set
+    std::unique_ptr<ContentDigest> digest;
+};
+
+// Reads the files of one set block by block, splitting them into classes of equal
+// content; every class of two or more files becomes rows.
+class SetComparer {
+public:
+    SetComparer(const std::vector<CollectedFile>& files, const DigestFactory& digest)
+        : m_files(files), m_digest(digest)
+    {
+    }
+
+    void compare(const CandidateSet& set, std::vector<DuplicateRow>& rows)
+    {
+        const size_t count = set.files.size();
+        const bool keepOpen = count <= MaxOpenPerSet;
+        size_t chunk = std::clamp(CompareMemory / count, MinChunk, MaxChunk);
+        chunk = std::min<uint64_t>(chunk, std::max<uint64_t>(set.size, 1));
+        if (m_buffer.size() < chunk * count)
+            m_buffer.resize(chunk * count);
+        m_fds.assign(count, -1);
+        m_alive.assign(count, 1);
+
+        std::vector<EqualClass> classes(1);
+        classes[0].digest = m_digest();
+        for (uint32_t position = 0; position < count; ++position)
+            classes[0].members.push_back(position);
+
+        // Every file is opened once before the first block, so a file that cannot
+        // be read leaves the set even when it holds no bytes.
+        for (uint32_t position = 0; position < count; ++position) {
+            const CollectedFile& file = m_files[set.files[position]];
+            const int fd = openExpected(file.hostPath, set.size);
+            if (fd < 0) {
+                m_alive[position] = 0;
+                continue;
+            }
+            if (keepOpen) {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                m_fds[position] = fd;
+            } else {
+                ::close(fd);
+            }
+        }
+        classes = splitOffDead(std::move(classes));
+
+        for (uint64_t offset = 0; offset < set.size && !classes.empty(); offset += chunk) {
+            const size_t length = static_cast<size_t>(std::min<uint64_t>(chunk, set.size - offset));
+            for (const EqualClass& equal : classes) {
+                for (uint32_t position : equal.members)
+                    readBlock(set, position, offset, length, chunk, keepOpen);
+            }
+            classes = splitOffDead(std::move(classes));
+            std::vector<EqualClass> next;
+            for (EqualClass& equal : classes)
+                split(equal, length, chunk, next);
+            classes = std::move(next);
+        }
+
+        for (EqualClass& equal : classes) {
+            const std::string text = DigestText(equal.digest->finish());
+            for (uint32_t position : equal.members)
+                rows.push_back({text, set.size, m_files[set.files[position]].path});
+        }
+        for (int& fd : m_fds) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    unsigned char* block(uint32_t position, size_t chunk) { return m_buffer.data() + size_t(position) * chunk; }
+
+    void readBlock(const CandidateSet& set, uint32_t position, uint64_t offset, size_t length, size_t chunk,
+                   bool keepOpen)
+    {
+        int fd = m_fds[position];
+        if (!keepOpen)
+            fd = openExpected(m_files[set.files[position]].hostPath, set.size);
+        const bool ok = fd >= 0 && readFully(fd, block(position, chunk), length, offset);
+        if (!keepOpen && fd >= 0)
+            ::close(fd);
+        if (!ok)
+            drop(position);
+    }
+
+    void drop(uint32_t position)
+    {
+        m_alive[position] = 0;
+        if (m_fds[position] >= 0)
+            ::close(m_fds[position]);
+        m_fds[position] = -1;
+    }
+
+    // Takes the unreadable files out of their classes and drops classes of one file.
+    std::vector<EqualClass> splitOffDead(std::vector<EqualClass> classes)
+    {
+        std::vector<EqualClass> kept;
+        for (EqualClass& equal : classes) {
+            std::erase_if(equal.members, [this](uint32_t position) { return !m_alive[position]; });
+            if (equal.members.size() >= 2)
+                kept.push_back(std::move(equal));
+            else
+                for (uint32_t position : equal.members)
+                    drop(position);
+        }
+        return kept;
+    }
+
+    // Splits one class by the block just read; the parts of two or more files go
+    // to next with their digests advanced over the block.
+    void split(EqualClass& equal, size_t length, size_t chunk, std::vector<EqualClass>& next)
+    {
+        const unsigned char* first = block(equal.members[0], chunk);
+        std::vector<EqualClass> parts;
+        std::unique_ptr<ContentDigest> before;
+        size_t kept = 1;
+        for (size_t i = 1; i < equal.members.size(); ++i) {
+            const uint32_t position = equal.members[i];
+            const unsigned char* data = block(position, chunk);
+            if (std::memcmp(first, data, length) == 0) {
+                equal.members[kept++] = position;
+                continue;
+            }
+            if (!before)
+                before = equal.digest->clone();
+            auto part = std::find_if(parts.begin(), parts.end(), [&](const EqualClass& p) {
+                return std::memcmp(block(p.members[0], chunk), data, length) == 0;
+            });
+            if (part == parts.end()) {
+                parts.push_back({{position}, before->clone()});
+            } else {
+                part->members.push_back(position);
+            }
+        }
+        equal.members.resize(kept);
+        parts.insert(parts.begin(), std::move(equal));
+        for (EqualClass& part : parts) {
+            if (part.members.size() < 2) {
+                for (uint32_t position : part.members)
+                    drop(position);
+                continue;
+            }
+            part.digest->update(block(part.members[0], chunk), length);
+            next.push_back(std::move(part));
+        }
+    }
+
+    const std::vector<CollectedFile>& m_files;
+    const DigestFactory& m_digest;
+    std::vector<unsigned char> m_buffer;
+    std::vector<int> m_fds;
+    std::vector<char> m_alive;
+};
+
+struct IdentityHash {
+    size_t operator()(const std::pair<dev_t, ino_t>& id) const
+    {
+        return std::hash<uint64_t>()(uint64_t(id.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(id.second));
+    }
+};
+
+// The files that share their size with another file, each file once: a file
+// reached by two paths (links, hard links, a folder searched twice) keeps its
+// first path. Files that are gone or no longer regular are left out.
+std::vector<uint32_t> distinctFilesOfSharedSizes(const std::vector<CollectedFile>& files, unsigned workers)
+{
+    std::vector<std::pair<dev_t, ino_t>> ids(files.size());
+    std::vector<char> present(files.size(), 0);
+    parallelFor(files.size(), workers, [&](size_t index, unsigned) {
+        struct stat info {};
+        if (::stat(files[index].hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            ids[index] = {info.st_dev, info.st_ino};
+            present[index] = 1;
+        }
+    }, 64);
+
+    std::unordered_set<std::pair<dev_t, ino_t>, IdentityHash> seen;
+    std::unordered_map<uint64_t, uint32_t> perSize;
+    std::vector<uint32_t> distinct;
+    seen.reserve(files.size());
+    for (uint32_t index = 0; index < files.size(); ++index) {
+        if (!present[index] || !seen.insert(ids[index]).second)
+            continue;
+        distinct.push_back(index);
+        ++perSize[files[index].size];
+    }
+    std::erase_if(distinct, [&](uint32_t index) { return perSize[files[index].size] < 2; });
+    return distinct;
+}
+
+// The hash of a file's first and last blocks (of all of it when it is small);
+// nullopt when it cannot be read.
+std::optional<uint64_t> edgeHash(const CollectedFile& file, std::vector<unsigned char>& buffer)
+{
+    const int fd = openExpected(file.hostPath, file.size);
+    if (fd < 0)
+        return std::nullopt;
+    buffer.resize(2 * EdgeBlock);
+    bool ok = true;
+    size_t length = 0;
+    if (file.size <= 2 * EdgeBlock) {
+        length = static_cast<size_t>(file.size);
+        ok = readFully(fd, buffer.data(), length, 0);
+    } else {
+        length = 2 * EdgeBlock;
+        ok = readFully(fd, buffer.data(), EdgeBlock, 0) &&
+             readFully(fd, buffer.data() + EdgeBlock, EdgeBlock, file.size - EdgeBlock);
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return XXH3_64bits(buffer.data(), length);
+}
+
+std::string rowKey(const DuplicateRow& row)
+{
+    return row.digest + "=" + decimal(static_cast<int64_t>(row.size)) + "=" + row.path;
+}
+
+bool keyLess(const std::string& a, const std::string& b)
+{
+    const int order = compareIgnoreCase(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+} // namespace
+
+std::unique_ptr<ContentDigest> NewMd5Digest()
+{
+    return std::make_unique<EvpMd5>();
+}
+
+std::string DigestText(const std::array<unsigned char, 16>& digest)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string text(32, '0');
+    for (size_t i = 0; i < digest.size(); ++i) {
+        text[2 * i] = Hex[digest[i] >> 4];
+        text[2 * i + 1] = Hex[digest[i] & 15];
+    }
+    return text;
+}
+
+bool DuplicateRowLess(const DuplicateRow& a, const DuplicateRow& b)
+{
+    return keyLess(rowKey(a), rowKey(b));
+}
+
+DuplicateScan::DuplicateScan(unsigned threads, DigestFactory digest)
+    : m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency())), m_digest(std::move(digest))
+{
+}
+
+std::vector<DuplicateRow> DuplicateScan::run(const std::vector<CollectedFile>& files, ScanProgress& progress)
+{
+    m_times = {};
+    const Clock::time_point narrowStart = Clock::now();
+    progress.step = 2;
+    const std::vector<uint32_t> distinct = distinctFilesOfSharedSizes(files, m_threads);
+
+    // Narrowing by the first and last blocks.
+    std::vector<std::optional<uint64_t>> edges(distinct.size());
+    std::vector<std::vector<unsigned char>> buffers(m_threads);
+    parallelFor(distinct.size(), m_threads, [&](size_t i, unsigned worker) {
+        edges[i] = edgeHash(files[distinct[i]], buffers[worker]);
+        progress.narrowed.fetch_add(1, std::memory_order_relaxed);
+    });
+
+    struct KeyHash {
+        size_t operator()(const FileKey& key) const { return XXH3_64bits(&key, sizeof key); }
+    };
+    std::unordered_map<FileKey, size_t, KeyHash> setOf;
+    std::vector<CandidateSet> sets;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (!edges[i])
+            continue;
+        const uint32_t index = distinct[i];
+        const auto [place, added] = setOf.try_emplace(FileKey{files[index].size, *edges[i]}, sets.size());
+        if (added)
+            sets.push_back({files[index].size, {}});
+        sets[place->second].files.push_back(index);
+    }
+    std::erase_if(sets, [](const CandidateSet& set) { return set.files.size() < 2; });
+    uint64_t candidates = 0;
+    for (const CandidateSet& set : sets)
+        candidates += set.files.size();
+    progress.candidates = candidates;
+    m_times.narrowMs = millisecondsSince(narrowStart);
+
+    // Full comparison, the largest sets first so that the workers end together.
+    const Clock::time_point hashStart = Clock::now();
+    progress.step = 3;
+    std::sort(sets.begin(), sets.end(), [](const CandidateSet& a, const CandidateSet& b) {
+        const double wa = double(a.size) * double(a.files.size());
+        const double wb = double(b.size) * double(b.files.size());
+        return wa > wb;
+    });
+    std::vector<std::vector<DuplicateRow>> found(sets.size());
+    std::vector<std::unique_ptr<SetComparer>> comparers;
+    for (unsigned worker = 0; worker < m_threads; ++worker)
+        comparers.push_back(std::make_unique<SetComparer>(files, m_digest));
+    parallelFor(sets.size(), m_threads, [&](size_t i, unsigned worker) {
+        comparers[worker]->compare(sets[i], found[i]);
+        progress.compared.fetch_add(sets[i].files.size(), std::memory_order_relaxed);
+    }, 1);
+    comparers.clear();
+
+    progress.step = 4;
+    std::vector<std::pair<std::string, DuplicateRow>> keyed;
+    for (std::vector<DuplicateRow>& rows : found)
+        for (DuplicateRow& row : rows) {
+            std::string key = rowKey(row);
+            keyed.emplace_back(std::move(key), std::move(row));
+        }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+    std::vector<DuplicateRow> rows;
+    rows.reserve(keyed.size());
+    for (auto& [key, row] : keyed)
+        rows.push_back(std::move(row));
+    m_times.hashMs = millisecondsSince(hashStart);
+    return rows;
+}
+
+} // namespace tw
