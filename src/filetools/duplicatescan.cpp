@@ -15,10 +15,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <openssl/evp.h>
 #include <xxhash.h>
 
 #include "common/base/text.h"
+#include "filetools/md5lanes.h"
 
 namespace tw {
 namespace {
@@ -39,36 +39,6 @@ constexpr size_t MinChunk = 64u << 10;
 // Sets of more files than this are read with one opening per block, so that no
 // set can exhaust the process's file descriptors.
 constexpr size_t MaxOpenPerSet = 256;
-
-class EvpMd5 final : public ContentDigest {
-public:
-    EvpMd5() : m_context(EVP_MD_CTX_new())
-    {
-        if (!m_context || EVP_DigestInit_ex(m_context, EVP_md5(), nullptr) != 1)
-            throw std::runtime_error("MD5 is not available");
-    }
-    ~EvpMd5() override { EVP_MD_CTX_free(m_context); }
-    EvpMd5(const EvpMd5&) = delete;
-    EvpMd5& operator=(const EvpMd5&) = delete;
-
-    std::unique_ptr<ContentDigest> clone() const override
-    {
-        auto copy = std::make_unique<EvpMd5>();
-        EVP_MD_CTX_copy_ex(copy->m_context, m_context);
-        return copy;
-    }
-    void update(const unsigned char* data, size_t length) override { EVP_DigestUpdate(m_context, data, length); }
-    std::array<unsigned char, 16> finish() override
-    {
-        std::array<unsigned char, 16> digest{};
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(m_context, digest.data(), &length);
-        return digest;
-    }
-
-private:
-    EVP_MD_CTX* m_context;
-};
 
 // Runs body(index, worker) for every index below count on the given number of
 // workers (the calling thread is not one of them); rethrows the first exception.
@@ -150,19 +120,16 @@ struct CandidateSet {
 // Equal files found so far while a set is read side by side.
 struct EqualClass {
     std::vector<uint32_t> members; // positions in the set
-    std::unique_ptr<ContentDigest> digest;
 };
 
 // Reads the files of one set block by block, splitting them into classes of equal
-// content; every class of two or more files becomes rows.
+// content; every class of two or more files is handed on as the indices of its
+// files, in collection order.
 class SetComparer {
 public:
-    SetComparer(const std::vector<CollectedFile>& files, const DigestFactory& digest)
-        : m_files(files), m_digest(digest)
-    {
-    }
+    explicit SetComparer(const std::vector<CollectedFile>& files) : m_files(files) {}
 
-    void compare(const CandidateSet& set, std::vector<DuplicateRow>& rows)
+    void compare(const CandidateSet& set, std::vector<std::vector<uint32_t>>& equalFiles)
     {
         const size_t count = set.files.size();
         const bool keepOpen = count <= MaxOpenPerSet;
@@ -174,7 +141,6 @@ public:
         m_alive.assign(count, 1);
 
         std::vector<EqualClass> classes(1);
-        classes[0].digest = m_digest();
         for (uint32_t position = 0; position < count; ++position)
             classes[0].members.push_back(position);
 
@@ -209,10 +175,11 @@ public:
             classes = std::move(next);
         }
 
-        for (EqualClass& equal : classes) {
-            const std::string text = DigestText(equal.digest->finish());
+        for (const EqualClass& equal : classes) {
+            std::vector<uint32_t> indices;
             for (uint32_t position : equal.members)
-                rows.push_back({text, set.size, m_files[set.files[position]].path});
+                indices.push_back(set.files[position]);
+            equalFiles.push_back(std::move(indices));
         }
         for (int& fd : m_fds) {
             if (fd >= 0)
@@ -260,13 +227,11 @@ private:
         return kept;
     }
 
-    // Splits one class by the block just read; the parts of two or more files go
-    // to next with their digests advanced over the block.
+    // Splits one class by the block just read; the parts of two or more files go to next.
     void split(EqualClass& equal, size_t length, size_t chunk, std::vector<EqualClass>& next)
     {
         const unsigned char* first = block(equal.members[0], chunk);
         std::vector<EqualClass> parts;
-        std::unique_ptr<ContentDigest> before;
         size_t kept = 1;
         for (size_t i = 1; i < equal.members.size(); ++i) {
             const uint32_t position = equal.members[i];
@@ -275,13 +240,11 @@ private:
                 equal.members[kept++] = position;
                 continue;
             }
-            if (!before)
-                before = equal.digest->clone();
             auto part = std::find_if(parts.begin(), parts.end(), [&](const EqualClass& p) {
                 return std::memcmp(block(p.members[0], chunk), data, length) == 0;
             });
             if (part == parts.end()) {
-                parts.push_back({{position}, before->clone()});
+                parts.push_back({{position}});
             } else {
                 part->members.push_back(position);
             }
@@ -294,13 +257,11 @@ private:
                     drop(position);
                 continue;
             }
-            part.digest->update(block(part.members[0], chunk), length);
             next.push_back(std::move(part));
         }
     }
 
     const std::vector<CollectedFile>& m_files;
-    const DigestFactory& m_digest;
     std::vector<unsigned char> m_buffer;
     std::vector<int> m_fds;
     std::vector<char> m_alive;
@@ -366,6 +327,51 @@ std::optional<uint64_t> edgeHash(const CollectedFile& file, std::vector<unsigned
     return XXH3_64bits(buffer.data(), length);
 }
 
+// The files of a list read as messages of Md5Many, each opened once.
+Md5Source fileSource(const std::vector<CollectedFile>& files, const std::vector<uint32_t>& indices,
+                     std::vector<int>& fds)
+{
+    Md5Source source;
+    fds.assign(indices.size(), -1);
+    for (uint32_t index : indices)
+        source.sizes.push_back(files[index].size);
+    source.open = [&files, &indices, &fds](size_t message) {
+        fds[message] = openExpected(files[indices[message]].hostPath, files[indices[message]].size);
+        if (fds[message] >= 0)
+            ::posix_fadvise(fds[message], 0, 0, POSIX_FADV_SEQUENTIAL);
+        return fds[message] >= 0;
+    };
+    source.read = [&fds](size_t message, uint64_t offset, unsigned char* buffer, size_t length) {
+        return readFully(fds[message], buffer, length, offset);
+    };
+    source.close = [&fds](size_t message) {
+        ::close(fds[message]);
+        fds[message] = -1;
+    };
+    return source;
+}
+
+// The digest of one file through a replaced digest; nullopt when it cannot be read.
+std::optional<Md5Digest> replacedDigest(const DigestFactory& factory, const CollectedFile& file)
+{
+    const int fd = openExpected(file.hostPath, file.size);
+    if (fd < 0)
+        return std::nullopt;
+    std::unique_ptr<ContentDigest> digest = factory();
+    std::vector<unsigned char> buffer(1u << 20);
+    bool ok = true;
+    for (uint64_t offset = 0; ok && offset < file.size; offset += buffer.size()) {
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(buffer.size(), file.size - offset));
+        ok = readFully(fd, buffer.data(), length, offset);
+        if (ok)
+            digest->update(buffer.data(), length);
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return digest->finish();
+}
+
 std::string rowKey(const DuplicateRow& row)
 {
     return row.digest + "=" + decimal(static_cast<int64_t>(row.size)) + "=" + row.path;
@@ -378,11 +384,6 @@ bool keyLess(const std::string& a, const std::string& b)
 }
 
 } // namespace
-
-std::unique_ptr<ContentDigest> NewMd5Digest()
-{
-    return std::make_unique<EvpMd5>();
-}
 
 std::string DigestText(const std::array<unsigned char, 16>& digest)
 {
@@ -403,6 +404,52 @@ bool DuplicateRowLess(const DuplicateRow& a, const DuplicateRow& b)
 DuplicateScan::DuplicateScan(unsigned threads, DigestFactory digest)
     : m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency())), m_digest(std::move(digest))
 {
+}
+
+std::vector<std::optional<Md5Digest>> DuplicateScan::digestClasses(const std::vector<CollectedFile>& files,
+                                                                   const std::vector<std::vector<uint32_t>>& classes)
+{
+    std::vector<std::optional<Md5Digest>> digests(classes.size());
+    if (m_digest) {
+        for (size_t c = 0; c < classes.size(); ++c)
+            digests[c] = replacedDigest(m_digest, files[classes[c][0]]);
+    } else {
+        // The classes go to the workers largest first, each to the least loaded one.
+        std::vector<size_t> order(classes.size());
+        for (size_t c = 0; c < order.size(); ++c)
+            order[c] = c;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return files[classes[a][0]].size > files[classes[b][0]].size;
+        });
+        std::vector<std::vector<size_t>> shares(m_threads);
+        std::vector<uint64_t> load(m_threads, 0);
+        for (size_t c : order) {
+            const size_t worker = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+            shares[worker].push_back(c);
+            load[worker] += files[classes[c][0]].size + 4096;
+        }
+        parallelFor(m_threads, m_threads, [&](size_t worker, unsigned) {
+            std::vector<uint32_t> indices;
+            for (size_t c : shares[worker])
+                indices.push_back(classes[c][0]);
+            std::vector<int> fds;
+            const std::vector<std::optional<Md5Digest>> result = Md5Many(fileSource(files, indices, fds));
+            for (size_t i = 0; i < indices.size(); ++i)
+                digests[shares[worker][i]] = result[i];
+        }, 1);
+    }
+    for (size_t c = 0; c < classes.size(); ++c) {
+        for (size_t member = 1; !digests[c] && member < classes[c].size(); ++member) {
+            if (m_digest) {
+                digests[c] = replacedDigest(m_digest, files[classes[c][member]]);
+            } else {
+                const std::vector<uint32_t> one = {classes[c][member]};
+                std::vector<int> fds;
+                digests[c] = Md5Many(fileSource(files, one, fds), Md5Engine::OpenSsl)[0];
+            }
+        }
+    }
+    return digests;
 }
 
 std::vector<DuplicateRow> DuplicateScan::run(const std::vector<CollectedFile>& files, ScanProgress& progress)
@@ -449,23 +496,40 @@ std::vector<DuplicateRow> DuplicateScan::run(const std::vector<CollectedFile>& f
         const double wb = double(b.size) * double(b.files.size());
         return wa > wb;
     });
-    std::vector<std::vector<DuplicateRow>> found(sets.size());
+    std::vector<std::vector<std::vector<uint32_t>>> found(sets.size());
     std::vector<std::unique_ptr<SetComparer>> comparers;
     for (unsigned worker = 0; worker < m_threads; ++worker)
-        comparers.push_back(std::make_unique<SetComparer>(files, m_digest));
+        comparers.push_back(std::make_unique<SetComparer>(files));
     parallelFor(sets.size(), m_threads, [&](size_t i, unsigned worker) {
         comparers[worker]->compare(sets[i], found[i]);
         progress.compared.fetch_add(sets[i].files.size(), std::memory_order_relaxed);
     }, 1);
     comparers.clear();
+    std::vector<std::vector<uint32_t>> classes;
+    for (auto& setClasses : found)
+        for (auto& equal : setClasses)
+            classes.push_back(std::move(equal));
+
+    // One digest per class of equal files, from its first file (or, should that
+    // one fail now, from the next).
+    const Clock::time_point digestStart = Clock::now();
+    const std::vector<std::optional<Md5Digest>> digests = digestClasses(files, classes);
+    m_times.digestMs = millisecondsSince(digestStart);
+    std::vector<DuplicateRow> unordered;
+    for (size_t c = 0; c < classes.size(); ++c) {
+        if (!digests[c])
+            continue;
+        const std::string text = DigestText(*digests[c]);
+        for (uint32_t index : classes[c])
+            unordered.push_back({text, files[index].size, files[index].path});
+    }
 
     progress.step = 4;
     std::vector<std::pair<std::string, DuplicateRow>> keyed;
-    for (std::vector<DuplicateRow>& rows : found)
-        for (DuplicateRow& row : rows) {
-            std::string key = rowKey(row);
-            keyed.emplace_back(std::move(key), std::move(row));
-        }
+    for (DuplicateRow& row : unordered) {
+        std::string key = rowKey(row);
+        keyed.emplace_back(std::move(key), std::move(row));
+    }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
     std::vector<DuplicateRow> rows;
     rows.reserve(keyed.size());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,20 +53,18 @@ struct ScanProgress {
 struct ScanTimes {
     double narrowMs = 0; // identities, sizes, first and last blocks
     double hashMs = 0;   // full comparison, digests, order of the rows
+    double digestMs = 0; // of which the digests
 };
 
-// The digest of a whole content fed in pieces; MD5 unless a test replaces it.
+// The digest of a whole content fed in pieces, for a test that replaces MD5.
 class ContentDigest {
 public:
     virtual ~ContentDigest() = default;
-    virtual std::unique_ptr<ContentDigest> clone() const = 0;
     virtual void update(const unsigned char* data, size_t length) = 0;
     virtual std::array<unsigned char, 16> finish() = 0;
 };
+// Makes a new digest; an empty factory means MD5 (Md5Many, see md5lanes.h).
 using DigestFactory = std::function<std::unique_ptr<ContentDigest>()>;
-
-// The MD5 digest (RFC 1321).
-std::unique_ptr<ContentDigest> NewMd5Digest();
 
 // The 16 digest bytes as 32 upper-case hexadecimal digits, in digest order.
 std::string DigestText(const std::array<unsigned char, 16>& digest);
@@ -73,7 +72,7 @@ std::string DigestText(const std::array<unsigned char, 16>& digest);
 class DuplicateScan {
 public:
     // threads 0: one per processor.
-    explicit DuplicateScan(unsigned threads = 0, DigestFactory digest = NewMd5Digest);
+    explicit DuplicateScan(unsigned threads = 0, DigestFactory digest = {});
 
     // The rows of the duplicates among the files, in list order: groups of equal
     // files in ascending order of their digest text, the rows of a group in
@@ -84,6 +83,9 @@ public:
     const ScanTimes& times() const { return m_times; }
 
 private:
+    std::vector<std::optional<std::array<unsigned char, 16>>> digestClasses(
+        const std::vector<CollectedFile>& files, const std::vector<std::vector<uint32_t>>& classes);
+
     unsigned m_threads;
     DigestFactory m_digest;
     ScanTimes m_times;

@@ -71,7 +71,6 @@ std::string randomBytes(size_t size, unsigned seed)
 // A digest that gives every content the same value, as colliding contents would.
 class ConstantDigest final : public ContentDigest {
 public:
-    std::unique_ptr<ContentDigest> clone() const override { return std::make_unique<ConstantDigest>(); }
     void update(const unsigned char*, size_t) override {}
     std::array<unsigned char, 16> finish() override { return {}; }
 };
@@ -82,6 +81,7 @@ TEST_F(DuplicateScanTest, FilesWhoseDigestsCollideButWhoseContentsDifferAreNotDu
     add("b", "content two");
     add("c", "content two");
     const DuplicateScan scan(2, [] { return std::make_unique<ConstantDigest>(); });
+    // Equal contents still share the replaced digest: only the bytes tell the sets apart.
     EXPECT_EQ(run(scan), (std::vector<std::string>{"X:\\b", "X:\\c"}));
     EXPECT_EQ(result[0].digest, std::string(32, '0'));
 }
