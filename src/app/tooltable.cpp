@@ -2,7 +2,9 @@
 
 #include "app/placeholdertool.h"
 #include "cleaner/drivecleaner.h"
+#include "filetools/duplicatefinder.h"
 #include "ui/cleaner/drivecleanerpanel.h"
+#include "ui/filetools/duplicatefinderpanel.h"
 #include "ui/kit/emptytoolpanel.h"
 
 namespace tw {
@@ -39,8 +41,11 @@ std::vector<ToolEntry> ToolTable()
                                 "Other clean", "Help you to delete files from special folders"));
     tools.push_back(placeholder(G::Cleaners, "sSpeedButton4", "Internet clean", ToolGlyph::InternetClean,
                                 "pnlInternetClean", "Internet clean", "Help you to delete temp Internet files"));
-    tools.push_back(placeholder(G::Cleaners, "sSpeedButton3", "Duplicate clean", ToolGlyph::DuplicateClean, "pnlDF",
-                                "Duplicate finder", "Help you to find duplicate of files"));
+    tools.push_back({G::Cleaners, "sSpeedButton3", "Duplicate clean", ToolGlyph::DuplicateClean,
+                     [](const ToolContext& c) { return std::make_unique<DuplicateFinder>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new DuplicateFinderPanel(static_cast<DuplicateFinder&>(tool), parent);
+                     }});
     tools.push_back(placeholder(G::Cleaners, "sSpeedButton5", "Registry clean", ToolGlyph::RegistryClean,
                                 "RegCleaner", "Registry clean", "Help you to clean Windows Registry",
                                 PlaceholderTool::OnOpen::ShowPanelAndClearDetails));
