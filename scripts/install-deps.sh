@@ -3,8 +3,8 @@
 # only when one of them is missing. Safe to run again.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev)
-test_packages=(trash-cli attr xvfb xauth bfs)
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev libxxhash-dev)
+test_packages=(trash-cli attr xvfb xauth bfs jdupes)
 
 missing=()
 for p in "${build_packages[@]}" "${test_packages[@]}"; do

@@ -274,42 +274,27 @@ struct IdentityHash {
     }
 };
 
-// The files that share their size with another file, each file once: a file
-// reached by two paths (links, hard links, a folder searched twice) keeps its
-// first path. Files that are gone or no longer regular are left out.
-std::vector<uint32_t> distinctFilesOfSharedSizes(const std::vector<CollectedFile>& files, unsigned workers)
-{
-    std::vector<std::pair<dev_t, ino_t>> ids(files.size());
-    std::vector<char> present(files.size(), 0);
-    parallelFor(files.size(), workers, [&](size_t index, unsigned) {
-        struct stat info {};
-        if (::stat(files[index].hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            ids[index] = {info.st_dev, info.st_ino};
-            present[index] = 1;
-        }
-    }, 64);
+// What the narrowing learns of one file: which file it is (device and inode,
+// so that two paths of one file count once) and the hash of its first and last
+// blocks (of all of it when it is small).
+struct EdgeInfo {
+    bool readable = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    uint64_t hash = 0;
+};
 
-    std::unordered_set<std::pair<dev_t, ino_t>, IdentityHash> seen;
-    std::unordered_map<uint64_t, uint32_t> perSize;
-    std::vector<uint32_t> distinct;
-    seen.reserve(files.size());
-    for (uint32_t index = 0; index < files.size(); ++index) {
-        if (!present[index] || !seen.insert(ids[index]).second)
-            continue;
-        distinct.push_back(index);
-        ++perSize[files[index].size];
-    }
-    std::erase_if(distinct, [&](uint32_t index) { return perSize[files[index].size] < 2; });
-    return distinct;
-}
-
-// The hash of a file's first and last blocks (of all of it when it is small);
-// nullopt when it cannot be read.
-std::optional<uint64_t> edgeHash(const CollectedFile& file, std::vector<unsigned char>& buffer)
+EdgeInfo edgeInfo(const CollectedFile& file, std::vector<unsigned char>& buffer)
 {
-    const int fd = openExpected(file.hostPath, file.size);
+    EdgeInfo info;
+    const int fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return std::nullopt;
+        return info;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) != file.size) {
+        ::close(fd);
+        return info;
+    }
     buffer.resize(2 * EdgeBlock);
     bool ok = true;
     size_t length = 0;
@@ -322,9 +307,23 @@ std::optional<uint64_t> edgeHash(const CollectedFile& file, std::vector<unsigned
              readFully(fd, buffer.data() + EdgeBlock, EdgeBlock, file.size - EdgeBlock);
     }
     ::close(fd);
-    if (!ok)
-        return std::nullopt;
-    return XXH3_64bits(buffer.data(), length);
+    if (ok)
+        info = {true, status.st_dev, status.st_ino, XXH3_64bits(buffer.data(), length)};
+    return info;
+}
+
+// Indices of the files whose size another collected file shares, in collection order.
+std::vector<uint32_t> sharedSizes(const std::vector<CollectedFile>& files, const std::vector<uint32_t>& among)
+{
+    std::unordered_map<uint64_t, uint32_t> perSize;
+    perSize.reserve(among.size());
+    for (uint32_t index : among)
+        ++perSize[files[index].size];
+    std::vector<uint32_t> shared;
+    for (uint32_t index : among)
+        if (perSize[files[index].size] >= 2)
+            shared.push_back(index);
+    return shared;
 }
 
 // The files of a list read as messages of Md5Many, each opened once.
@@ -457,35 +456,47 @@ std::vector<DuplicateRow> DuplicateScan::run(const std::vector<CollectedFile>& f
     m_times = {};
     const Clock::time_point narrowStart = Clock::now();
     progress.step = 2;
-    const std::vector<uint32_t> distinct = distinctFilesOfSharedSizes(files, m_threads);
-
-    // Narrowing by the first and last blocks.
-    std::vector<std::optional<uint64_t>> edges(distinct.size());
+    std::vector<uint32_t> all(files.size());
+    for (uint32_t index = 0; index < all.size(); ++index)
+        all[index] = index;
+    // Only files that may share their size are opened; each is opened once for
+    // its identity and its first and last blocks.
+    const std::vector<uint32_t> candidates = sharedSizes(files, all);
+    std::vector<EdgeInfo> edges(candidates.size());
     std::vector<std::vector<unsigned char>> buffers(m_threads);
-    parallelFor(distinct.size(), m_threads, [&](size_t i, unsigned worker) {
-        edges[i] = edgeHash(files[distinct[i]], buffers[worker]);
+    parallelFor(candidates.size(), m_threads, [&](size_t i, unsigned worker) {
+        edges[i] = edgeInfo(files[candidates[i]], buffers[worker]);
         progress.narrowed.fetch_add(1, std::memory_order_relaxed);
     });
+    // A file reached by two paths keeps the first one collected; then sizes that
+    // have become lone drop out.
+    std::unordered_set<std::pair<dev_t, ino_t>, IdentityHash> seen;
+    std::unordered_map<uint32_t, uint64_t> edgeOf;
+    std::vector<uint32_t> distinct;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (!edges[i].readable || !seen.insert({edges[i].device, edges[i].inode}).second)
+            continue;
+        distinct.push_back(candidates[i]);
+        edgeOf[candidates[i]] = edges[i].hash;
+    }
+    distinct = sharedSizes(files, distinct);
 
     struct KeyHash {
         size_t operator()(const FileKey& key) const { return XXH3_64bits(&key, sizeof key); }
     };
     std::unordered_map<FileKey, size_t, KeyHash> setOf;
     std::vector<CandidateSet> sets;
-    for (size_t i = 0; i < distinct.size(); ++i) {
-        if (!edges[i])
-            continue;
-        const uint32_t index = distinct[i];
-        const auto [place, added] = setOf.try_emplace(FileKey{files[index].size, *edges[i]}, sets.size());
+    for (uint32_t index : distinct) {
+        const auto [place, added] = setOf.try_emplace(FileKey{files[index].size, edgeOf[index]}, sets.size());
         if (added)
             sets.push_back({files[index].size, {}});
         sets[place->second].files.push_back(index);
     }
     std::erase_if(sets, [](const CandidateSet& set) { return set.files.size() < 2; });
-    uint64_t candidates = 0;
+    uint64_t compared = 0;
     for (const CandidateSet& set : sets)
-        candidates += set.files.size();
-    progress.candidates = candidates;
+        compared += set.files.size();
+    progress.candidates = compared;
     m_times.narrowMs = millisecondsSince(narrowStart);
 
     // Full comparison, the largest sets first so that the workers end together.
