@@ -160,8 +160,8 @@ constexpr size_t NoMessage = static_cast<size_t>(-1);
 
 class LaneHasher {
 public:
-    LaneHasher(const Md5Source& source, std::vector<std::optional<Md5Digest>>& digests)
-        : m_source(source), m_digests(digests), m_memory(new unsigned char[Lanes * LaneBuffer + 64]())
+    LaneHasher(const Md5Source& source, std::vector<size_t> messages, std::vector<std::optional<Md5Digest>>& digests)
+        : m_source(source), m_messages(std::move(messages)), m_digests(digests), m_memory(new unsigned char[Lanes * LaneBuffer + 64]())
     {
         for (int l = 0; l < Lanes; ++l)
             m_lanes[l].buffer = m_memory.get() + l * LaneBuffer;
@@ -241,8 +241,8 @@ private:
 
     bool take(int l)
     {
-        while (m_next < m_source.sizes.size()) {
-            const size_t message = m_next++;
+        while (m_next < m_messages.size()) {
+            const size_t message = m_messages[m_next++];
             if (m_source.open && !m_source.open(message))
                 continue;
             Lane& lane = m_lanes[l];
@@ -265,6 +265,7 @@ private:
     }
 
     const Md5Source& m_source;
+    std::vector<size_t> m_messages;
     std::vector<std::optional<Md5Digest>>& m_digests;
     std::unique_ptr<unsigned char[]> m_memory;
     Lane m_lanes[Lanes];
@@ -273,11 +274,12 @@ private:
     size_t m_next = 0;
 };
 
-void openSslMany(const Md5Source& source, std::vector<std::optional<Md5Digest>>& digests)
+void openSslMany(const Md5Source& source, const std::vector<size_t>& messages,
+                 std::vector<std::optional<Md5Digest>>& digests)
 {
     std::vector<unsigned char> buffer(LaneBuffer);
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    for (size_t message = 0; message < source.sizes.size(); ++message) {
+    for (size_t message : messages) {
         if (source.open && !source.open(message))
             continue;
         EVP_DigestInit_ex(context, EVP_md5(), nullptr);
@@ -310,11 +312,28 @@ bool Md5LanesAvailable()
 std::vector<std::optional<Md5Digest>> Md5Many(const Md5Source& source, Md5Engine engine)
 {
     std::vector<std::optional<Md5Digest>> digests(source.sizes.size());
-    const bool lanes = engine == Md5Engine::Lanes || (engine == Md5Engine::Automatic && Md5LanesAvailable());
-    if (lanes && Md5LanesAvailable())
-        LaneHasher(source, digests).run();
-    else
-        openSslMany(source, digests);
+    std::vector<size_t> laneMessages;
+    std::vector<size_t> singleMessages;
+    const bool lanes = (engine == Md5Engine::Lanes || engine == Md5Engine::Automatic) && Md5LanesAvailable();
+    if (lanes) {
+        // A lane costs as much when the others idle: a message larger than a
+        // sixteenth of all would run alone at the end, slower than one MD5 on
+        // its own, and so would messages too few to fill the lanes.
+        uint64_t total = 0;
+        for (uint64_t size : source.sizes)
+            total += size;
+        const bool few = engine == Md5Engine::Automatic && source.sizes.size() < Lanes / 2;
+        for (size_t message = 0; message < source.sizes.size(); ++message) {
+            const bool alone = engine == Md5Engine::Automatic && (few || source.sizes[message] > total / Lanes);
+            (alone ? singleMessages : laneMessages).push_back(message);
+        }
+    } else {
+        for (size_t message = 0; message < source.sizes.size(); ++message)
+            singleMessages.push_back(message);
+    }
+    if (!laneMessages.empty())
+        LaneHasher(source, std::move(laneMessages), digests).run();
+    openSslMany(source, singleMessages, digests);
     return digests;
 }
 

@@ -27,7 +27,9 @@ struct Md5Source {
     std::function<void(size_t message)> close;
 };
 
-// How the digests are computed.
+// How the digests are computed: Automatic uses the lanes where they pay (many
+// messages of comparable sizes) and OpenSSL for the rest; Lanes and OpenSsl force
+// one way (for tests).
 enum class Md5Engine { Automatic, Lanes, OpenSsl };
 
 // True when the processor can hash sixteen messages side by side.

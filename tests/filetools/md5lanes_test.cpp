@@ -83,8 +83,13 @@ TEST_P(Md5EngineTest, AMessageThatCannotBeReadHasNoDigestAndTheOthersAreRight)
     EXPECT_FALSE(digests.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Md5EngineTest, ::testing::Values(Md5Engine::Lanes, Md5Engine::OpenSsl),
-                         [](const auto& info) { return info.param == Md5Engine::Lanes ? "Lanes" : "OpenSsl"; });
+INSTANTIATE_TEST_SUITE_P(Engines, Md5EngineTest,
+                         ::testing::Values(Md5Engine::Lanes, Md5Engine::OpenSsl, Md5Engine::Automatic),
+                         [](const auto& info) {
+                             return info.param == Md5Engine::Lanes     ? "Lanes"
+                                    : info.param == Md5Engine::OpenSsl ? "OpenSsl"
+                                                                       : "Automatic";
+                         });
 
 TEST(Md5Lanes, KnownDigests)
 {
