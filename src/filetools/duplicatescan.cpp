@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include <xxhash.h>
 
 #include "common/base/text.h"
+#include "filetools/mappedcompare.h"
 #include "filetools/md5lanes.h"
 
 namespace tw {
@@ -36,6 +38,10 @@ constexpr size_t EdgeBlock = 4096;
 constexpr size_t CompareMemory = 32u << 20;
 constexpr size_t MaxChunk = 1u << 20;
 constexpr size_t MinChunk = 64u << 10;
+// Files are compared through mappings of this many bytes at a time (a multiple
+// of the page size), from this size on; smaller ones are read.
+constexpr size_t MappedChunk = 8u << 20;
+constexpr uint64_t MinMappedSize = 64u << 10;
 // Sets of more files than this are read with one opening per block, so that no
 // set can exhaust the process's file descriptors.
 constexpr size_t MaxOpenPerSet = 256;
@@ -105,6 +111,9 @@ bool readFully(int fd, unsigned char* buffer, size_t length, uint64_t offset)
     return true;
 }
 
+// Thrown inside a comparison whose mapped file shrank: the set is compared again by reading.
+struct MappingLost {};
+
 struct FileKey {
     uint64_t size;
     uint64_t edges;
@@ -131,14 +140,36 @@ public:
 
     void compare(const CandidateSet& set, std::vector<std::vector<uint32_t>>& equalFiles)
     {
+        // Mapping the page cache's pages saves copying every byte into a buffer;
+        // when a mapped file shrinks meanwhile, the set is read instead.
+        if (set.files.size() <= MaxOpenPerSet && set.size >= MinMappedSize) {
+            try {
+                compareWith(set, equalFiles, Access::Map);
+                return;
+            } catch (const MappingLost&) {
+                releaseMappings();
+                closeAll();
+            }
+        }
+        compareWith(set, equalFiles, Access::Read);
+    }
+
+private:
+    enum class Access { Read, Map };
+
+    void compareWith(const CandidateSet& set, std::vector<std::vector<uint32_t>>& equalFiles, Access access)
+    {
         const size_t count = set.files.size();
         const bool keepOpen = count <= MaxOpenPerSet;
-        size_t chunk = std::clamp(CompareMemory / count, MinChunk, MaxChunk);
+        m_access = access;
+        size_t chunk = access == Access::Map ? MappedChunk : std::clamp(CompareMemory / count, MinChunk, MaxChunk);
         chunk = std::min<uint64_t>(chunk, std::max<uint64_t>(set.size, 1));
-        if (m_buffer.size() < chunk * count)
+        if (access == Access::Read && m_buffer.size() < chunk * count)
             m_buffer.resize(chunk * count);
         m_fds.assign(count, -1);
         m_alive.assign(count, 1);
+        m_blocks.assign(count, nullptr);
+        m_chunk = chunk;
 
         std::vector<EqualClass> classes(1);
         for (uint32_t position = 0; position < count; ++position)
@@ -173,6 +204,7 @@ public:
             for (EqualClass& equal : classes)
                 split(equal, length, chunk, next);
             classes = std::move(next);
+            releaseMappings();
         }
 
         for (const EqualClass& equal : classes) {
@@ -181,6 +213,11 @@ public:
                 indices.push_back(set.files[position]);
             equalFiles.push_back(std::move(indices));
         }
+        closeAll();
+    }
+
+    void closeAll()
+    {
         for (int& fd : m_fds) {
             if (fd >= 0)
                 ::close(fd);
@@ -188,16 +225,34 @@ public:
         }
     }
 
-private:
-    unsigned char* block(uint32_t position, size_t chunk) { return m_buffer.data() + size_t(position) * chunk; }
+    void releaseMappings()
+    {
+        for (const auto& [address, length] : m_mappings)
+            ::munmap(address, length);
+        m_mappings.clear();
+    }
+
+    const unsigned char* block(uint32_t position, size_t) const { return m_blocks[position]; }
 
     void readBlock(const CandidateSet& set, uint32_t position, uint64_t offset, size_t length, size_t chunk,
                    bool keepOpen)
     {
         int fd = m_fds[position];
+        if (m_access == Access::Map && fd >= 0) {
+            void* address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(offset));
+            if (address == MAP_FAILED)
+                throw MappingLost();
+            m_mappings.emplace_back(address, length);
+            m_blocks[position] = static_cast<const unsigned char*>(address);
+            return;
+        }
         if (!keepOpen)
             fd = openExpected(m_files[set.files[position]].hostPath, set.size);
-        const bool ok = fd >= 0 && readFully(fd, block(position, chunk), length, offset);
+        if (m_buffer.size() < chunk * m_blocks.size())
+            m_buffer.resize(chunk * m_blocks.size());
+        unsigned char* target = m_buffer.data() + size_t(position) * chunk;
+        m_blocks[position] = target;
+        const bool ok = fd >= 0 && readFully(fd, target, length, offset);
         if (!keepOpen && fd >= 0)
             ::close(fd);
         if (!ok)
@@ -236,12 +291,12 @@ private:
         for (size_t i = 1; i < equal.members.size(); ++i) {
             const uint32_t position = equal.members[i];
             const unsigned char* data = block(position, chunk);
-            if (std::memcmp(first, data, length) == 0) {
+            if (same(first, data, length)) {
                 equal.members[kept++] = position;
                 continue;
             }
             auto part = std::find_if(parts.begin(), parts.end(), [&](const EqualClass& p) {
-                return std::memcmp(block(p.members[0], chunk), data, length) == 0;
+                return same(block(p.members[0], chunk), data, length);
             });
             if (part == parts.end()) {
                 parts.push_back({{position}});
@@ -261,7 +316,21 @@ private:
         }
     }
 
+    bool same(const unsigned char* a, const unsigned char* b, size_t length) const
+    {
+        if (m_access == Access::Read)
+            return std::memcmp(a, b, length) == 0;
+        const int order = CompareMapped(a, b, length);
+        if (order < 0)
+            throw MappingLost();
+        return order == 0;
+    }
+
     const std::vector<CollectedFile>& m_files;
+    Access m_access = Access::Read;
+    size_t m_chunk = 0;
+    std::vector<const unsigned char*> m_blocks;
+    std::vector<std::pair<void*, size_t>> m_mappings;
     std::vector<unsigned char> m_buffer;
     std::vector<int> m_fds;
     std::vector<char> m_alive;

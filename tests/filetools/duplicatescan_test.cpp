@@ -1,8 +1,12 @@
 #include "filetools/duplicatescan.h"
+#include "filetools/mappedcompare.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -156,6 +160,34 @@ TEST_F(DuplicateScanTest, OnlyOneOfTwoPathsOfOneFileCounts)
     files.push_back(files.back());
     files.back().path = "X:\\again\\a";
     EXPECT_TRUE(run().empty());
+}
+
+} // namespace
+} // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+TEST(MappedCompare, AFileThatShrankUnderItsMappingGivesAnAnswerNotACrash)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tw-mapped-" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary) << std::string(3 * 4096, 'x');
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* address = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(address, MAP_FAILED);
+    const auto* mapped = static_cast<const unsigned char*>(address);
+    const std::string same(3 * 4096, 'x');
+    EXPECT_EQ(CompareMapped(mapped, reinterpret_cast<const unsigned char*>(same.data()), same.size()), 0);
+    EXPECT_EQ(CompareMapped(mapped, reinterpret_cast<const unsigned char*>("xxy"), 3), 1);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    EXPECT_EQ(CompareMapped(mapped + 4096, reinterpret_cast<const unsigned char*>(same.data()), 4096), -1);
+    EXPECT_EQ(CompareMapped(mapped + 8192, reinterpret_cast<const unsigned char*>(same.data()), 4096), -1)
+        << "the guard works more than once";
+    ::munmap(address, 3 * 4096);
+    ::close(fd);
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tw {
+
+// Compares two blocks of which either may be mapped memory of a file. A file may
+// shrink while it is mapped, and touching a mapped page past its new end raises
+// SIGBUS; here that signal becomes an answer instead of ending the program.
+// 0 equal, 1 different, -1 when the memory went away. A SIGBUS outside such a
+// comparison goes to the disposition that was there before.
+int CompareMapped(const unsigned char* a, const unsigned char* b, size_t length);
+
+} // namespace tw
