@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "common/machine/prefix.h"
-#include "common/shell/hosttree.h"
+#include "support/scratchhome.h"
 
-// The temporary machine of one benchmark run: a scratch folder with its own HOME,
-// XDG_DATA_HOME and XDG_CONFIG_HOME, and a prefix whose drive D: is the measured
+// The temporary machine of one benchmark run: a scratch folder with a home of its
+// own (the tests' ScratchHome), and a prefix whose drive D: is the measured
 // host folder, so a run touches neither the real home nor a real prefix. At the
 // end the drive link goes first, as a link, so that nothing below can reach the
 // measured folder; then the scratch folder is removed.
@@ -21,19 +21,9 @@ public:
     enum class Skeleton { DrivesOnly, Full };
 
     BenchPrefix(const std::filesystem::path& measured, Skeleton skeleton)
+        : m_scratch("tidewick-bench"), m_root(m_scratch.root())
     {
         namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "tidewick-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(2);
-        }
-        m_root = fs::canonical(pattern);
-        const fs::path home = m_root / "home";
-        fs::create_directories(home / ".local" / "share");
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         ::unsetenv("WINEPREFIX");
 
         m_prefix = m_root / "prefix";
@@ -56,7 +46,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove(m_prefix / "dosdevices" / "d:", ignored);
         std::string error;
-        if (!tw::removeHostTree(m_root, &error))
+        if (!m_scratch.remove(&error))
             std::fprintf(stderr, "could not remove %s: %s\n", m_root.c_str(), error.c_str());
     }
 
@@ -66,6 +56,7 @@ public:
     const std::filesystem::path& prefix() const { return m_prefix; }
 
 private:
+    tw::test::ScratchHome m_scratch;
     std::filesystem::path m_root;
     std::filesystem::path m_prefix;
 };

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev libxxhash-dev)
-test_packages=(trash-cli attr xvfb xauth bfs jdupes)
+test_packages=(trash-cli attr xvfb xauth bfs liblnk-utils clang libclang-rt-14-dev jdupes)
 
 missing=()
 for p in "${build_packages[@]}" "${test_packages[@]}"; do

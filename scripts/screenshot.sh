@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Writes docs/screenshot.png: builds the program when needed, runs it under Xvfb
-# over a throw-away demo prefix (its own HOME, XDG folders and WINEPREFIX) with
-# a few junk files on drive C:, and lets it search C:\ and picture its window
-# (the program does that when TIDEWICK_SCREENSHOT names the picture file).
+# over a throw-away demo prefix (its own HOME, XDG folders and WINEPREFIX) laid
+# out as Wine makes one for a desktop user: the profile's Desktop, Documents,
+# Downloads, Music and Pictures are links into the throw-away home, Videos a
+# link to the home itself. Junk lies on drive C: and in the home's folders; the
+# program searches C:\ and pictures its window (it does that when
+# TIDEWICK_SCREENSHOT names the picture file), so the picture shows the junk
+# found through the links as part of C:.
 #
 # Usage: scripts/screenshot.sh [output.png]    (build folder: $TIDEWICK_BUILD_DIR, default build/)
 set -euo pipefail
@@ -40,22 +44,32 @@ drive_c="$demo/prefix/drive_c"
 printf 'System\n' > "$drive_c/.windows-label"
 printf '5E1A-7C3D\n' | tr -d '-' > "$drive_c/.windows-serial"
 profile="$drive_c/users/demo"
-junk() {  # junk <path below drive_c> <size in bytes>
-    mkdir -p "$(dirname "$drive_c/$1")"
-    head -c "$2" /dev/zero > "$drive_c/$1"
+home="$demo/home"
+junk() {  # junk <folder> <path below it> <size in bytes>
+    mkdir -p "$(dirname "$1/$2")"
+    head -c "$3" /dev/zero > "$1/$2"
 }
-junk "users/demo/AppData/Local/Temp/~DF3A1B.tmp" 16384
-junk "users/demo/AppData/Local/Temp/setup-4411.tmp" 2359296
-junk "users/demo/Documents/Budget 2024.xls.bak" 48640
-junk "users/demo/Documents/Letters/letter.old" 3072
-junk "users/demo/Documents/Letters/~letter.wbk" 22016
-junk "users/demo/Pictures/Holiday/Thumbs.db" 131072
-junk "users/demo/Projects/viewer/build/core.dmp" 7340032
-junk "users/demo/Projects/viewer/src/main.cpp.~1~" 5120
-junk "windows/temp/install.chk" 512
-junk "windows/temp/scandisk.log" 1900
-[ -d "$profile/Desktop" ] || mkdir -p "$profile/Desktop"
-printf 'not junk\n' > "$profile/Documents/notes.txt"
+
+# The links Wine makes for the user's shell folders, into the (throw-away) home.
+for folder in Desktop Documents Downloads Music Pictures; do
+    mkdir -p "$home/$folder"
+    rm -rf "${profile:?}/$folder"
+    ln -s "$home/$folder" "$profile/$folder"
+done
+rm -rf "${profile:?}/Videos"
+ln -s "$home" "$profile/Videos"
+
+junk "$drive_c" "users/demo/AppData/Local/Temp/~DF3A1B.tmp" 16384
+junk "$drive_c" "users/demo/AppData/Local/Temp/setup-4411.tmp" 2359296
+junk "$drive_c" "windows/temp/install.chk" 512
+junk "$drive_c" "windows/temp/scandisk.log" 1900
+junk "$home" "Documents/Budget 2024.xls.bak" 48640
+junk "$home" "Documents/Letters/letter.old" 3072
+junk "$home" "Documents/Letters/~letter.wbk" 22016
+junk "$home" "Pictures/Holiday/Thumbs.db" 131072
+junk "$home" "Downloads/driver-setup.tmp" 409600
+junk "$home" "Projects/viewer/build/core.dmp" 7340032
+printf 'not junk\n' > "$home/Documents/notes.txt"
 
 # Second start: the picture.
 rm -f "$output"

@@ -6,8 +6,8 @@
 #include "common/machine/environment.h"
 #include "common/machine/prefix.h"
 #include "screenshotdemo.h"
-#include "common/machine/programfolder.h"
 #include "app/tfrmmain.h"
+#include "common/machine/programfolder.h"
 
 // Start of the program: the prefix, the machine over it, the main window, the message loop.
 int main(int argc, char** argv)

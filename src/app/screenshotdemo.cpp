@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
+#include "app/tfrmmain.h"
 #include "cleaner/drivecleaner.h"
 #include "common/base/text.h"
 #include "ui/kit/checklistmodel.h"
-#include "app/tfrmmain.h"
 
 namespace tw {
 namespace {

@@ -10,18 +10,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/tfrmabout1.h"
 #include "common/base/platformerror.h"
-#include "common/tool/drivelist.h"
-#include "common/tool/knownfolders.h"
 #include "common/machine/environment.h"
 #include "common/registry/registry.h"
 #include "common/shell/shell.h"
+#include "common/tool/drivelist.h"
+#include "common/tool/handlerguard.h"
+#include "common/tool/knownfolders.h"
 #include "config/checksettings.h"
 #include "ui/kit/artwork.h"
-#include "common/tool/handlerguard.h"
 #include "ui/kit/mainstatusbar.h"
 #include "ui/kit/navigationsection.h"
-#include "app/tfrmabout1.h"
 #include "ui/settings/tfrmsettings.h"
 
 namespace tw {
@@ -72,6 +72,9 @@ TfrmMain::TfrmMain(Environment& env, std::string programFolder, QWidget* parent)
     m_panels = buildPanels();
     m_barMenu = buildNavigation();
     addTools();
+    enableKeyboardNavigation(*m_barMenu);
+    // The button shown down is always the one of the panel shown.
+    connect(m_panels, &QStackedWidget::currentChanged, this, &TfrmMain::showChosenTool);
     row->addWidget(m_barMenu);
     row->addWidget(m_panels, 1);
     column->addLayout(row, 1);
@@ -103,7 +106,10 @@ void TfrmMain::FormCreate()
         m_creationError = error.message();
     }
     m_state.SearchStopped = false;
-    setMinimumSize(600, 545);
+    // The design's minimum, or more when the controls need more (a wider font,
+    // a skin with roomier buttons): below its layout's minimum the window would
+    // cut button captions off.
+    setMinimumSize(QSize(600, 545).expandedTo(minimumSizeHint()));
     resize(700, 600);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -187,10 +193,9 @@ QToolBox* TfrmMain::buildNavigation()
     bar->setObjectName("barMenu");
     bar->setFixedWidth(NavigationWidth);
 
-    using Down = NavigationSection::DownState;
-    m_cleaners = new NavigationSection("frmCleaners", Down::Kept, bar);
-    m_system = new NavigationSection("frmSystem", Down::Kept, bar);
-    m_files = new NavigationSection("frmFile", Down::None, bar);
+    m_cleaners = new NavigationSection("frmCleaners", bar);
+    m_system = new NavigationSection("frmSystem", bar);
+    m_files = new NavigationSection("frmFile", bar);
     bar->addItem(m_cleaners, "Cleaners");
     bar->addItem(m_system, "System");
     // The doubled ampersand shows as one.
@@ -231,8 +236,27 @@ NavigationSection* TfrmMain::sectionOf(NavigationGroup group) const
 
 void TfrmMain::chooseTool(const Slot& slot)
 {
-    slot.section->setDown(slot.button);
+    // Also when the opening work fails before the panel is shown: the clicked
+    // button goes up again, since its panel is not the one shown.
+    struct Agree {
+        TfrmMain& window;
+        ~Agree() { window.showChosenTool(); }
+    } agree{*this};
     slot.tool->open([this, &slot] { m_panels->setCurrentWidget(slot.panel); });
+}
+
+void TfrmMain::showChosenTool()
+{
+    // One button down in the whole bar, the shown panel's; opening another
+    // section shows its buttons up and leaves the panel as it is.
+    QWidget* shown = m_panels->currentWidget();
+    for (NavigationSection* section : {m_cleaners, m_system, m_files}) {
+        QToolButton* down = nullptr;
+        for (const Slot& slot : m_tools)
+            if (slot.section == section && slot.panel == shown)
+                down = slot.button;
+        section->setDown(down);
+    }
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -250,7 +274,6 @@ void TfrmMain::FormShow()
     const Slot& first = m_tools.front();
     runHandler(m_host, [&] { chooseTool(first); });
     m_barMenu->setCurrentWidget(first.section);
-    first.section->setDown(first.button);
     if (!m_creationError.empty()) {
         const std::string text = std::exchange(m_creationError, {});
         m_host.messageBox(MessageKind::Error, text, MessageButtons::Ok);

@@ -12,8 +12,8 @@
 
 #include "app/tooltable.h"
 #include "cleaner/drivecleaner.h"
-#include "common/tool/tool.h"
 #include "common/tool/mainstate.h"
+#include "common/tool/tool.h"
 #include "ui/kit/qthost.h"
 #include "ui/kit/skinengine.h"
 
@@ -87,6 +87,8 @@ private:
     NavigationSection* sectionOf(NavigationGroup group) const;
     // Sets the down states and does the tool's opening work, which shows its panel.
     void chooseTool(const Slot& slot);
+    // Shows the button of the shown panel down and every other button up.
+    void showChosenTool();
     void applyStoredSkin();
     // True while a handler or a long operation of a tool is under way.
     bool busy() const;

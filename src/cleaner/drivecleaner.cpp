@@ -3,17 +3,17 @@
 #include <exception>
 
 #include "common/base/platformerror.h"
+#include "common/base/sizetext.h"
 #include "common/base/text.h"
 #include "common/base/winpath.h"
-#include "common/tool/drivelist.h"
 #include "common/fs/filesystem.h"
-#include "common/tool/host.h"
 #include "common/machine/environment.h"
-#include "common/tool/mainstate.h"
 #include "common/registry/registry.h"
-#include "common/shell/removal.h"
 #include "common/search/searchfiles.h"
-#include "common/base/sizetext.h"
+#include "common/shell/removal.h"
+#include "common/tool/drivelist.h"
+#include "common/tool/host.h"
+#include "common/tool/mainstate.h"
 #include "config/checksettings.h"
 #include "config/configpaths.h"
 #include "config/junkmaskline.h"
@@ -107,6 +107,9 @@ void DriveCleaner::sSpeedButton1Click(const std::function<void()>& showPanel)
         // Only fixed drives stay in the list: rows of removable and remote drives
         // would be taken out again at once, so they are not added.
         if (drive.DriveType == DriveType::Removable || drive.DriveType == DriveType::Remote)
+            continue;
+        // Nor is the drive of the host's "/": see OfferedInDriveRows.
+        if (!OfferedInDriveRows(m_env.fileSystem(), drive))
             continue;
         m_drives.append(DriveRow(drive), drive.DriveType == DriveType::Fixed ? FixedDriveIcon : -1);
     }
@@ -443,7 +446,7 @@ void DriveCleaner::btnDCDeleteClick()
                 m_host.pumpEvents();
                 EnsureConfigFolders(m_env, m_state.ProgramFolder);
                 const std::string path(m_results.cell(row, FileColumn));
-                if (!RunFileOperation(m_env, path, folder, static_cast<RemoveMode>(method)))
+                if (!RunFileOperation(m_env.shell(), path, folder, static_cast<RemoveMode>(method)))
                     continue;
                 m_host.pumpEvents();
                 // The cell holds the 64-bit size this list wrote; a file that is gone

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tfrmabout1.h"
+#include "app/tfrmmain.h"
 #include "cleaner/drivecleaner.h"
 #include "common/machine/environment.h"
 #include "common/registry/registry.h"
@@ -23,8 +26,6 @@
 #include "ui/kit/busyindicator.h"
 #include "ui/kit/mainstatusbar.h"
 #include "ui/kit/panelheader.h"
-#include "app/tfrmabout1.h"
-#include "app/tfrmmain.h"
 
 using namespace tw;
 
@@ -274,11 +275,10 @@ private slots:
         QCOMPARE(target->text(), caption);
         target->click();
         QCOMPARE(setup.visiblePanels(), QStringList{panel});
-        const bool kept = section != "frmFile";
-        QCOMPARE(target->isCheckable(), kept);
-        QCOMPARE(target->isChecked(), kept);
-        // The other buttons of its section are raised.
-        for (QToolButton* other : setup.find(section.toUtf8().constData())->findChildren<QToolButton*>())
+        // Every section shows the shown tool's button down, the others up, in
+        // every section of the bar.
+        QVERIFY(target->isChecked());
+        for (QToolButton* other : setup.find("barMenu")->findChildren<QToolButton*>())
             if (other != target)
                 QVERIFY2(!other->isChecked(), qPrintable(other->text()));
     }
@@ -333,16 +333,47 @@ private slots:
         QCOMPARE(QString::fromStdString(std::string(paths.cell(paths.rowCount() - 1, 0))), QString("C:\\users"));
     }
 
-    void aButtonOfTheOtherSectionKeepsTheFirstSectionsDownState()
+    // The one button down in the bar belongs to the panel shown, whatever the
+    // order in which sections and tools are opened.
+    void thePressedButtonAndTheShownPanelAlwaysAgree()
     {
         Setup setup;
         setup.open();
-        setup.navigationButton("frmSystem", "sSpeedButton2")->click();
-        // Groups are per section: "Disk clean" stays down in its own group.
-        QVERIFY(setup.navigationButton("frmCleaners", "sSpeedButton1")->isChecked());
-        QVERIFY(setup.navigationButton("frmSystem", "sSpeedButton2")->isChecked());
-        setup.navigationButton("frmSystem", "sSpeedButton3")->click();
-        QVERIFY(!setup.navigationButton("frmSystem", "sSpeedButton2")->isChecked());
+        auto* bar = setup.find<QToolBox>("barMenu");
+        const auto header = [bar](const QString& title) -> QAbstractButton* {
+            for (QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+                if (button->inherits("QToolBoxButton") && button->text().remove('&') == QString(title).remove('&'))
+                    return button;
+            return nullptr;
+        };
+        const auto agree = [&](const char* step) {
+            const QStringList panels = setup.visiblePanels();
+            QStringList down;
+            for (QToolButton* button : bar->findChildren<QToolButton*>())
+                if (button->isChecked())
+                    down << button->text();
+            const QString expected = panels.value(0) == "pnlAM" ? "File attribute"
+                                     : panels.value(0) == "pnlInternetClean" ? "Internet clean"
+                                     : panels.value(0) == "pnlDC" ? "Disk clean" : "?";
+            QVERIFY2(panels.size() == 1, step);
+            QVERIFY2(down == QStringList{expected}, qPrintable(QString(step) + ": down " + down.join(", ") +
+                                                               ", shown " + panels.join(", ")));
+        };
+
+        agree("at the start");
+        setup.navigationButton("frmCleaners", "sSpeedButton4")->click();
+        agree("after Internet clean");
+        header("Files&Folders")->click();
+        QCOMPARE(bar->currentWidget()->objectName(), QString("frmFile"));
+        agree("after opening Files&Folders");
+        setup.navigationButton("frmFile", "sSpeedButton1")->click();
+        agree("after File attribute");
+        QVERIFY(setup.navigationButton("frmFile", "sSpeedButton1")->isChecked());
+        header("Cleaners")->click();
+        QCOMPARE(bar->currentWidget()->objectName(), QString("frmCleaners"));
+        agree("after opening Cleaners again");
+        QVERIFY(!setup.navigationButton("frmCleaners", "sSpeedButton4")->isChecked());
+        QCOMPARE(setup.visiblePanels(), QStringList{"pnlAM"});
     }
 
     void registryCleanEmptiesStatusPanel2()

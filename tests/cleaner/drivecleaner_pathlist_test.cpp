@@ -6,6 +6,7 @@
 
 #include "common/base/platformerror.h"
 #include "config/configpaths.h"
+#include "support/unprivileged.h"
 
 namespace tw::test {
 namespace {
@@ -42,6 +43,18 @@ TEST_F(DriveCleanerTest, DiskCleanListsFixedDrivesOnlyThenUserFoldersInFileOrder
     EXPECT_EQ(list.cell(2, DriveCleaner::LabelColumn), "");
     EXPECT_EQ(list.icon(2), DriveCleaner::FolderIcon);
     EXPECT_EQ(list.checkedCount(), 0u);
+}
+
+TEST_F(DriveCleanerTest, DiskCleanDoesNotOfferTheDriveOfTheHostRoot)
+{
+    prefix.addDrive('Z', "/");
+    state().drives.clear();
+    BuildDriveList(env().fileSystem(), state().drives);
+    ASSERT_EQ(state().drives.back().RootPath, "Z:\\") << "Z: is a drive of the drive list";
+
+    tool().sSpeedButton1Click();
+
+    EXPECT_EQ(paths(), (std::vector<std::string>{"C:\\", "D:\\"}));
 }
 
 TEST_F(DriveCleanerTest, DiskCleanShowsThePanelBetweenTheDriveRowsAndTheFolderRows)
@@ -95,10 +108,19 @@ TEST_F(DriveCleanerTest, AddNeverWritesOverAUserFolderFileItCannotRead)
     writeConfig(ConfigPath::UserFolderFile, {"D:\\one", "D:\\two"});
     const std::filesystem::path file = prefix.host(ConfigPath::configFile(ProgramFolder, ConfigPath::UserFolderFile));
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    if (::geteuid() == 0 || env().fileSystem().ReadLines(ConfigPath::configFile(ProgramFolder, ConfigPath::UserFolderFile)))
-        GTEST_SKIP() << "the file stays readable here (running as root)";
     host.answerFolder("D:\\three");
-    EXPECT_THROW(tool().btnDCAddPathClick(), PlatformError);
+    // Run as a user whom the missing permission stops (root would read the file).
+    const int answer = RunUnprivileged(prefix.root(), [&] {
+        if (env().fileSystem().ReadLines(ConfigPath::configFile(ProgramFolder, ConfigPath::UserFolderFile)))
+            return 2;
+        try {
+            tool().btnDCAddPathClick();
+        } catch (const PlatformError&) {
+            return 0;
+        }
+        return 3;
+    });
+    EXPECT_EQ(answer, 0) << "2: the file was readable; 3: Add went on without an error";
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(readConfig(ConfigPath::UserFolderFile), (std::vector<std::string>{"D:\\one", "D:\\two"}));
 }

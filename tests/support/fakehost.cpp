@@ -113,14 +113,7 @@ size_t FakeHost::pendingPosted() const
 
 std::string FakeHost::captionOf(MessageKind kind)
 {
-    switch (kind) {
-    case MessageKind::Warning: return "Warning";
-    case MessageKind::Error: return "Error";
-    case MessageKind::Information: return "Information";
-    case MessageKind::Confirmation: return "Confirm";
-    case MessageKind::Plain: return "";
-    }
-    return "";
+    return std::string(MessageCaption(kind));
 }
 
 void FakeHost::setStatusText(StatusPanel panel, std::string_view text) { m_status[panel].emplace_back(text); }

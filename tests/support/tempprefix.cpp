@@ -18,24 +18,8 @@ namespace tw::test {
 namespace fs = std::filesystem;
 
 TempPrefix::TempPrefix()
+    : m_scratch("tidewick-test"), m_root(m_scratch.root()), m_home(m_scratch.home()), m_prefix(m_root / "prefix")
 {
-    char pattern[] = "/tmp/tidewick-test-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error(std::string("cannot create a temporary folder: ") + std::strerror(errno));
-    // The canonical form, so that host paths compare equal whatever /tmp is.
-    m_root = fs::canonical(pattern);
-    m_home = m_root / "home";
-    m_prefix = m_root / "prefix";
-    fs::create_directories(m_home / ".local" / "share");
-
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-        const char* value = std::getenv(name);
-        m_saved.push_back({name, value != nullptr, value ? value : ""});
-    }
-    ::setenv("HOME", m_home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (m_home / ".local" / "share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (m_home / ".config").c_str(), 1);
-
     std::string error;
     if (!EnsurePrefix(m_prefix, &error)) {
         cleanUp();
@@ -51,14 +35,8 @@ void TempPrefix::cleanUp()
 {
     m_env.reset();
     m_retired.clear();
-    for (const SavedVariable& saved : m_saved) {
-        if (saved.present)
-            ::setenv(saved.name, saved.value.c_str(), 1);
-        else
-            ::unsetenv(saved.name);
-    }
     std::string error;
-    if (!removeHostTree(m_root, &error))
+    if (!m_scratch.remove(&error))
         ADD_FAILURE() << "the test folder was not removed completely: " << error;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/machine/environment.h"
+#include "support/scratchhome.h"
 
 namespace tw::test {
 
@@ -55,18 +56,13 @@ public:
     std::filesystem::path makeFolder(std::string_view windowsPath);
 
 private:
-    // Drops the machines, restores the variables and removes the folder.
+    // Drops the machines and removes the folder (the variables come back with m_scratch).
     void cleanUp();
 
+    ScratchHome m_scratch;
     std::filesystem::path m_root;
-    std::filesystem::path m_prefix;
     std::filesystem::path m_home;
-    struct SavedVariable {
-        const char* name;
-        bool present = false;
-        std::string value;
-    };
-    std::vector<SavedVariable> m_saved;
+    std::filesystem::path m_prefix;
     std::unique_ptr<Environment> m_env;
     std::vector<std::unique_ptr<Environment>> m_retired;
 };

@@ -1,5 +1,6 @@
 #include "common/base/atomicfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -96,19 +97,30 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     return true;
 }
 
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes)
+bool readWholeFile(const std::filesystem::path& file, std::string& bytes, size_t limit)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = code;
+        return false;
+    }
     bytes.clear();
+    // Files of /proc report no size; the reservation is only a hint.
+    bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit));
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            const int code = errno;
             ::close(fd);
+            errno = code;
             return false;
         }
         if (n == 0)
@@ -117,6 +129,18 @@ bool readWholeFile(const std::filesystem::path& file, std::string& bytes)
     }
     ::close(fd);
     return true;
+}
+
+int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace tw

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,7 +13,15 @@ namespace tw {
 // A failure leaves the old file as it was; the error text says what failed.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 
-// Reads a whole host file; false when it cannot be opened or read.
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes);
+// Reads a regular host file, at most limit bytes of it; false when it cannot be
+// opened or read or is not a regular file (a FIFO or device is never read, and
+// opening one does not wait for a writer). errno tells why (EISDIR for a
+// folder, EINVAL for another kind of entry).
+bool readWholeFile(const std::filesystem::path& file, std::string& bytes, size_t limit = SIZE_MAX);
+
+// Renames a host entry to a name that must still be free: 0 on success, else the
+// errno value (EEXIST when something stands at the new name). On file systems
+// without an atomic no-replace rename the name is checked first, then renamed.
+int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace tw

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -47,7 +48,8 @@ ssize_t listAttributesAt(int dirFd, const char* name, bool followLink, char* lis
     return -1;
 }
 
-constexpr unsigned StatMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+constexpr unsigned StatMask =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO;
 
 FileTime toFileTime(const statx_timestamp& t)
 {
@@ -123,6 +125,8 @@ void fill(const struct statx& sx, std::string_view displayName, std::string_view
     if (isLink)
         data.attributes |= FileAttribute::ReparsePoint;
     data.size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
+    // Of a link: its target, so that two ways to one folder give one identity.
+    data.identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
     data.lastAccessTime = toFileTime(sx.stx_atime);
     data.lastWriteTime = toFileTime(sx.stx_mtime);
     if (stored.birthTime && *stored.birthTime != 0)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,11 +42,21 @@ constexpr uint32_t InvalidName = 123;
 // 100-nanosecond ticks since 1601-01-01 UTC; 0 means "not set".
 using FileTime = uint64_t;
 
+// Which host object an entry is: its device and inode number. Walks remember
+// the identities of the folders they entered so that none is entered twice.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // One entry of an enumeration (WIN32_FIND_DATA).
 struct FindData {
     std::string name;
     uint32_t attributes = 0;
     uint64_t size = 0;
+    // Of the entry itself, or of the link's target for a link.
+    FileIdentity identity;
     FileTime creationTime = 0;
     FileTime lastAccessTime = 0;
     FileTime lastWriteTime = 0;
@@ -159,6 +170,24 @@ public:
     // Replaces a text file atomically with the lines, CR LF after each (through a
     // link: the file it names); false on failure and for a read-only file.
     bool WriteLines(std::string_view path, const std::vector<std::string>& lines);
+
+    // --- walks ---
+    // The user's Linux home, into which Wine links the user's shell folders:
+    // $HOME (else the account's home) unless set here.
+    void setUserHome(std::filesystem::path home);
+    // Host paths of further links Wine made for shell folders (the "Shell
+    // Folders" paths that are links, such as Templates below AppData).
+    void setShellFolderLinks(std::vector<std::filesystem::path> links);
+    // True when a walk may enter the link at windowsPath as the folder it stands
+    // for: a link Wine made for one of the user's shell folders (an entry of
+    // C:\users\<name>\ or a path set above) whose target is the user's home or
+    // lies inside it. Every other link stays a leaf of every walk.
+    bool IsShellFolderLink(std::string_view windowsPath) const;
+    // Where the host folders that no walk enters (the Recycle Bin's own
+    // folders) are listed; asked at the start of every walk.
+    void setUnwalkedFolders(std::function<std::vector<std::filesystem::path>()> folders);
+    // The identities of those folders that exist now.
+    std::vector<FileIdentity> UnwalkedFolders() const;
 
     // Opens a file for exclusive use (open with O_NOFOLLOW, flock LOCK_EX|LOCK_NB);
     // -1 when it is missing, a link, locked or not permitted. The caller closes it.

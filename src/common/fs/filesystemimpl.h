@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct FileSystem::Impl {
     std::filesystem::path prefix;
     DosDevices drives;
     PathResolver resolver;
+    // Empty: $HOME, else the account's home.
+    std::filesystem::path userHome;
+    std::vector<std::filesystem::path> shellFolderLinks;
+    std::function<std::vector<std::filesystem::path>()> unwalkedFolders;
 
 private:
     mutable std::once_flag m_virtualOnce;

@@ -18,36 +18,6 @@
 namespace tw {
 namespace {
 
-// Reads a regular file; a FIFO or device is never opened for reading.
-std::optional<std::string> readRegularFile(const std::string& host)
-{
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
 // The extended attributes that replacing a file must carry over to the new one.
 struct KeptAttributes {
     std::optional<std::string> dosAttrib;
@@ -76,7 +46,9 @@ std::optional<std::vector<std::string>> FileSystem::ReadLines(std::string_view p
     const auto host = m_impl->resolve(path);
     if (!host)
         return std::nullopt;
-    const auto bytes = readRegularFile(*host);
+    std::string content;
+    const std::optional<std::string> bytes =
+        readWholeFile(*host, content) ? std::optional<std::string>(std::move(content)) : std::nullopt;
     if (!bytes)
         return std::nullopt;
     return splitLines(*bytes);

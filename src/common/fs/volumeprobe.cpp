@@ -25,23 +25,12 @@ bool isOneOf(std::string_view type, std::initializer_list<std::string_view> type
     return false;
 }
 
-// Reads up to limit bytes of a small file.
+// Reads up to limit bytes of a small regular file.
 std::optional<std::string> readSmallFile(const std::string& path, size_t limit)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    std::string text;
+    if (!readWholeFile(path, text, limit))
         return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text(limit, '\0');
-    const ssize_t n = ::read(fd, text.data(), limit);
-    ::close(fd);
-    if (n < 0)
-        return std::nullopt;
-    text.resize(static_cast<size_t>(n));
     return text;
 }
 

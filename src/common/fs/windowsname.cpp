@@ -5,7 +5,10 @@
 namespace tw {
 namespace {
 
-bool check(std::string_view name, bool wildcardsAllowed)
+// Whether '*' and '?' may stand in the name (a search pattern) or not (a name).
+enum class Wildcards { Refused, Allowed };
+
+bool check(std::string_view name, Wildcards wildcards)
 {
     if (name.empty())
         return false;
@@ -21,7 +24,7 @@ bool check(std::string_view name, bool wildcardsAllowed)
         switch (c) {
         case '*':
         case '?':
-            if (!wildcardsAllowed)
+            if (wildcards == Wildcards::Refused)
                 return false;
             break;
         case '\\':
@@ -44,12 +47,12 @@ bool check(std::string_view name, bool wildcardsAllowed)
 
 bool isWindowsName(std::string_view name)
 {
-    return check(name, false);
+    return check(name, Wildcards::Refused);
 }
 
 bool isWindowsPattern(std::string_view pattern)
 {
-    return check(pattern, true);
+    return check(pattern, Wildcards::Allowed);
 }
 
 } // namespace tw

@@ -2,8 +2,8 @@
 
 #include "common/base/text.h"
 #include "common/registry/hiveparser.h"
-#include "common/registry/regkeypath.h"
 #include "common/registry/registryimpl.h"
+#include "common/registry/regkeypath.h"
 #include "common/registry/wineserver.h"
 
 namespace tw {

@@ -3,8 +3,8 @@
 #include "common/registry/hivevalueparser.h"
 #include "common/registry/namefold.h"
 #include "common/registry/registry.h"
-#include "common/registry/regkeypath.h"
 #include "common/registry/registryimpl.h"
+#include "common/registry/regkeypath.h"
 
 namespace tw {
 namespace {

@@ -1,5 +1,7 @@
 #include "common/search/searchfiles.h"
 
+#include <unordered_set>
+
 #include "common/base/text.h"
 #include "common/base/winpath.h"
 #include "common/search/wildcard.h"
@@ -34,6 +36,19 @@ bool isHiddenAndSystem(uint32_t attributes)
     return (attributes & HiddenAndSystem) == HiddenAndSystem;
 }
 
+// An entry whose identity could not be read is walked like any other.
+bool known(const FileIdentity& identity)
+{
+    return identity != FileIdentity{};
+}
+
+struct IdentityHash {
+    size_t operator()(const FileIdentity& id) const noexcept
+    {
+        return std::hash<uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+
 } // namespace
 
 // One run of RunSearch: the filter as it stood when the search started, with the
@@ -42,10 +57,17 @@ struct TSearchFiles::Walk {
     TSearchFiles& searcher;
     TSearchParams params;
     WildcardSet masks;
+    // Every folder entered or waiting to be entered, by device and inode: a
+    // folder reached two ways (C:\users\me\Videos -> ~ and Documents ->
+    // ~/Documents) is walked once, and no loop can form. The Recycle Bin's
+    // folders are in it from the start, so they are never entered.
+    std::unordered_set<FileIdentity, IdentityHash> entered;
 
     Walk(TSearchFiles& owner)
         : searcher(owner), params(owner.FileParams), masks(upperCased(params.FileMasks))
     {
+        for (const FileIdentity& identity : searcher.m_fileSystem.UnwalkedFolders())
+            entered.insert(identity);
     }
 
     static std::vector<std::string> upperCased(const std::vector<std::string>& wildcards)
@@ -80,7 +102,7 @@ struct TSearchFiles::Walk {
 
     // Walks one folder: its files first, then its sub-folders in the order met,
     // each completely. False when the search was aborted.
-    bool folder(std::string_view path)
+    bool folder(std::string_view path, bool isRoot = false)
     {
         const std::string folderPath = IncludeTrailingBackslash(path);
         if (searcher.OnBeginScanDir)
@@ -100,15 +122,26 @@ struct TSearchFiles::Walk {
                     if (searcher.m_aborted)
                         return false;
                     const uint32_t attributes = entry.attributes;
+                    if (isRoot && entry.name == ".") {
+                        // The root's own identity: a root that is already known
+                        // (a Recycle Bin folder) is not walked at all.
+                        if (known(entry.identity) && !entered.insert(entry.identity).second)
+                            return true;
+                        continue;
+                    }
                     if (isHiddenAndSystem(attributes))
                         continue;
                     if (attributes & FileAttribute::Directory) {
                         if (entry.name == "." || entry.name == "..")
                             continue;
-                        // No walk descends a link: a linked folder is a leaf.
-                        if (attributes & FileAttribute::ReparsePoint)
+                        if (searcher.DirOption != doIncludeSubDirs)
                             continue;
-                        if (searcher.DirOption == doIncludeSubDirs)
+                        // A linked folder is a leaf, except the links Wine makes
+                        // for the user's shell folders, which stand for folders of C:.
+                        if ((attributes & FileAttribute::ReparsePoint) &&
+                            !searcher.m_fileSystem.IsShellFolderLink(folderPath + entry.name))
+                            continue;
+                        if (!known(entry.identity) || entered.insert(entry.identity).second)
                             subFolders.push_back(entry.name);
                     } else if (passes(entry) && searcher.OnFindFile) {
                         searcher.OnFindFile(searcher, folderPath + entry.name);
@@ -142,7 +175,7 @@ bool TSearchFiles::RunSearch()
         ~Clear() { flag = false; }
     } clear{m_searching};
     Walk walk(*this);
-    return walk.folder(RootDirectory);
+    return walk.folder(RootDirectory, true);
 }
 
 void TSearchFiles::AbortSearch()

@@ -3,12 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "common/machine/environment.h"
 #include "common/shell/shell.h"
 
 namespace tw {
 
-bool RunFileOperation(Environment& env, std::string_view file, std::string_view folder, RemoveMode mode)
+bool RunFileOperation(Shell& shell, std::string_view file, std::string_view folder, RemoveMode mode)
 {
     using namespace ShellOp;
     constexpr uint16_t Quiet = FOF_SILENT | FOF_NOCONFIRMATION | FOF_FILESONLY; // 0x0094
@@ -44,7 +43,7 @@ bool RunFileOperation(Environment& env, std::string_view file, std::string_view 
     operation.to = std::string(folder);
     try {
         // Only 0 is success: a negative code is a failure too.
-        return env.shell().SHFileOperation(operation) == 0;
+        return shell.SHFileOperation(operation) == 0;
     } catch (const std::exception&) {
         return false;
     }

@@ -5,7 +5,7 @@
 
 namespace tw {
 
-class Environment;
+class Shell;
 
 // Modes of RunFileOperation; the first three are the stored removal methods
 // ("Remove method" 1..3), so a stored number converts to a mode as it is. A
@@ -17,6 +17,6 @@ enum class RemoveMode : int32_t { RecycleBin = 1, Delete = 2, MoveToFolder = 3, 
 // only when the shell answers 0. Any other mode, and modes 3 and 4 with an empty
 // folder text or one that names no existing folder, fail without touching anything
 // (a missing folder must never become the file's new name; the shell refuses it).
-bool RunFileOperation(Environment& env, std::string_view file, std::string_view folder, RemoveMode mode);
+bool RunFileOperation(Shell& shell, std::string_view file, std::string_view folder, RemoveMode mode);
 
 } // namespace tw

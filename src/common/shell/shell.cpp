@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/base/atomicfile.h"
 #include "common/base/text.h"
 #include "common/base/winpath.h"
 #include "common/fs/filesystem.h"
@@ -122,26 +123,23 @@ fs::path temporaryBeside(const fs::path& target)
 // Renames over a file target; a folder is renamed only to a name still free.
 int renameInto(const fs::path& from, const fs::path& to, bool folder)
 {
-    const int result = folder ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
-                              : ::rename(from.c_str(), to.c_str());
-    if (result == 0)
+    if (!folder)
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+    const int code = renameWithoutReplacing(from, to);
+    if (code == 0)
         return 0;
-    if (folder && (errno == EINVAL || errno == ENOSYS)) {
-        struct stat st {};
-        if (::lstat(to.c_str(), &st) == 0)
-            return ShellError::AlreadyExists;
-        if (::rename(from.c_str(), to.c_str()) == 0)
-            return 0;
-    }
-    return -errno;
+    return code == EEXIST ? ShellError::AlreadyExists : -code;
 }
 
-// Makes a copy of the source (a link as a link when asLink) at a temporary name
-// beside target, then renames it over target. Nothing is left behind on failure.
-int copyOver(const Source& source, const fs::path& target, bool asLink)
+// What a copy of a link makes: a copy of what it points to, or the link itself.
+enum class CopyOf { Content, Link };
+
+// Makes a copy of the source at a temporary name beside target, then renames it
+// over target. Nothing is left behind on failure.
+int copyOver(const Source& source, const fs::path& target, CopyOf what)
 {
     const fs::path temp = temporaryBeside(target);
-    if (asLink) {
+    if (what == CopyOf::Link) {
         std::error_code ec;
         const fs::path linkTarget = fs::read_symlink(source.host, ec);
         if (ec)
@@ -152,7 +150,7 @@ int copyOver(const Source& source, const fs::path& target, bool asLink)
         const int code = errno;
         return codeForErrno(code);
     }
-    const int renamed = renameInto(temp, target, source.isFolder && !asLink);
+    const int renamed = renameInto(temp, target, source.isFolder && what == CopyOf::Content);
     if (renamed != 0) {
         removeHostTree(temp);
         return renamed < 0 ? codeForErrno(-renamed) : renamed;
@@ -181,7 +179,7 @@ int Shell::SHFileOperation(FileOperation& operation)
     for (std::string_view source : sources) {
         const int result = operation.function == FO_DELETE
             ? deleteOne(source, operation.flags)
-            : transferOne(source, destination, operation.flags, operation.function == FO_MOVE);
+            : transferOne(source, destination, operation.flags, operation.function == FO_MOVE ? Transfer::Move : Transfer::Copy);
         if (result != 0)
             return result;
     }
@@ -206,7 +204,7 @@ int Shell::deleteOne(std::string_view path, uint16_t flags)
     return ::unlink(source.host.c_str()) == 0 ? 0 : codeForErrno(errno);
 }
 
-int Shell::transferOne(std::string_view path, std::string_view destination, uint16_t flags, bool move)
+int Shell::transferOne(std::string_view path, std::string_view destination, uint16_t flags, Transfer transfer)
 {
     Source source;
     if (const int resolved = resolveSource(m_fileSystem, path, source); resolved != 0)
@@ -254,8 +252,8 @@ int Shell::transferOne(std::string_view path, std::string_view destination, uint
             return ShellError::FileOntoFolder;
     }
 
-    if (!move)
-        return copyOver(source, target, false);
+    if (transfer == Transfer::Copy)
+        return copyOver(source, target, CopyOf::Content);
 
     const int renamed = renameInto(source.host, target, S_ISDIR(source.own.st_mode));
     if (renamed >= 0)
@@ -264,7 +262,7 @@ int Shell::transferOne(std::string_view path, std::string_view destination, uint
         return codeForErrno(-renamed);
     // Another file system: a copy beside the target, renamed over it, then the
     // source removed. A source that cannot be removed fails the move (the copy stays).
-    if (const int copied = copyOver(source, target, source.isLink); copied != 0)
+    if (const int copied = copyOver(source, target, source.isLink ? CopyOf::Link : CopyOf::Content); copied != 0)
         return copied;
     const bool removed = S_ISDIR(source.own.st_mode) ? removeHostTree(source.host) : ::unlink(source.host.c_str()) == 0;
     return removed ? 0 : ShellError::AccessDenied;

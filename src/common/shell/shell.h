@@ -105,7 +105,8 @@ public:
 
 private:
     int deleteOne(std::string_view path, uint16_t flags);
-    int transferOne(std::string_view path, std::string_view destination, uint16_t flags, bool move);
+    enum class Transfer { Move, Copy };
+    int transferOne(std::string_view path, std::string_view destination, uint16_t flags, Transfer transfer);
 
     FileSystem& m_fileSystem;
     Registry& m_registry;

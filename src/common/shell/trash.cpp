@@ -308,11 +308,7 @@ MoveResult moveInto(const fs::path& trash, const fs::path& item, bool isFolder, 
             return MoveResult::Failed;
         }
         // Never replace an entry that appeared in files/ meanwhile.
-        int moved = ::renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && ::lstat(target.c_str(), &st) != 0)
-            moved = ::rename(item.c_str(), target.c_str());
-        if (moved != 0) {
-            const int code = errno;
+        if (const int code = renameWithoutReplacing(item, target); code != 0) {
             ::unlink(infoPath.c_str());
             if (code == EEXIST)
                 continue;

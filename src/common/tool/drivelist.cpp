@@ -1,10 +1,11 @@
 #include "common/tool/drivelist.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "common/base/sizetext.h"
 #include "common/base/text.h"
 #include "common/fs/filesystem.h"
-#include "common/base/sizetext.h"
 
 namespace tw {
 namespace {
@@ -40,6 +41,16 @@ void BuildDriveList(const FileSystem& fileSystem, std::vector<TDriveInfo>& drive
         }
         drives.push_back(std::move(drive));
     }
+}
+
+bool OfferedInDriveRows(const FileSystem& fileSystem, const TDriveInfo& drive)
+{
+    const std::optional<std::filesystem::path> root = fileSystem.hostPath(drive.RootPath);
+    if (!root)
+        return true;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(*root, error);
+    return error || resolved != resolved.root_path();
 }
 
 std::vector<std::string> DriveRow(const TDriveInfo& drive)

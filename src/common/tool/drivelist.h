@@ -23,6 +23,14 @@ struct TDriveInfo {
 // Appends one entry per drive of type 2, 3 or 4, in drive-letter order.
 void BuildDriveList(const FileSystem& fileSystem, std::vector<TDriveInfo>& drives);
 
+// Whether a drive gets a row in a path list of drives (the drive cleaner's and
+// the shortcut doctor's). A drive whose root is the host's "/" (Wine's Z:) does
+// not: it is the whole Linux system, every checked row of those lists is
+// searched and its findings can be deleted, and the system's files are not the
+// user's junk. It stays a drive for paths, pickers and the other tools, and the
+// user adds any Linux folder to a path list with "Add".
+bool OfferedInDriveRows(const FileSystem& fileSystem, const TDriveInfo& drive);
+
 // The row of a path list for a drive: root, label, file system, serial, total and
 // free size text, drive type.
 std::vector<std::string> DriveRow(const TDriveInfo& drive);

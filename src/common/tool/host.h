@@ -14,6 +14,24 @@ namespace tw {
 // The four kinds of message box with their captions ("Warning", "Error",
 // "Information", "Confirm") and the plain box with no title and no icon.
 enum class MessageKind { Warning, Error, Information, Confirmation, Plain };
+
+// The caption of a kind of message box; the plain box has none.
+constexpr std::string_view MessageCaption(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        return "Warning";
+    case MessageKind::Error:
+        return "Error";
+    case MessageKind::Information:
+        return "Information";
+    case MessageKind::Confirmation:
+        return "Confirm";
+    case MessageKind::Plain:
+        break;
+    }
+    return "";
+}
 enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "common/tool/drivelist.h"
 #include "common/fs/filesystem.h"
-#include "common/tool/knownfolders.h"
 #include "common/search/searchfiles.h"
+#include "common/tool/drivelist.h"
+#include "common/tool/knownfolders.h"
 
 namespace tw {
 

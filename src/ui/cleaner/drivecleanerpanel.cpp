@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "cleaner/drivecleaner.h"
+#include "common/tool/handlerguard.h"
 #include "ui/kit/checklistmodel.h"
 #include "ui/kit/checklistview.h"
-#include "common/tool/handlerguard.h"
 #include "ui/kit/panelheader.h"
 
 namespace tw {

@@ -109,6 +109,15 @@ QVariant CheckListModel::data(const QModelIndex& index, int role) const
         if (column < m_list.columnCount() && m_list.columns()[column].align == CellAlign::Right)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
+    case Qt::ToolTipRole:
+        // The caption and a stretching column hold paths and names, which the
+        // view shortens in the middle: the whole text is the tooltip.
+        if (column == 0 || (column < m_list.columnCount() && m_list.columns()[column].stretch)) {
+            const std::string_view text = m_list.cell(*row, column);
+            if (!text.empty())
+                return toQString(text);
+        }
+        return {};
     default:
         return {};
     }

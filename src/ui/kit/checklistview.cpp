@@ -1,6 +1,7 @@
 #include "ui/kit/checklistview.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTreeView>
@@ -54,6 +55,40 @@ private:
     int m_least;
 };
 
+// Space turns over the check box of the current row, whichever cell of the row
+// is current (the view alone toggles only when the current cell is the one
+// with the check box).
+class SpaceToggles : public QObject {
+public:
+    SpaceToggles(QTreeView& view, CheckListModel& model) : QObject(&view), m_view(view), m_model(model)
+    {
+        view.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+            return false;
+        const QModelIndex current = m_view.currentIndex();
+        if (!current.isValid())
+            return true;
+        const QModelIndex box = m_model.index(current.row(), 0);
+        if (!(m_model.flags(box) & Qt::ItemIsUserCheckable))
+            return true;
+        const bool checked = m_model.data(box, Qt::CheckStateRole).toInt() == Qt::Checked;
+        m_model.setData(box, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        return true;
+    }
+
+private:
+    QTreeView& m_view;
+    CheckListModel& m_model;
+};
+
 void configureColumns(QTreeView& view, const CheckList& list)
 {
     QHeaderView* header = view.header();
@@ -103,6 +138,9 @@ void configureCheckListView(QTreeView& view, CheckListModel& model)
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
     view.setAllColumnsShowFocus(true);
+    // A path too long for its column keeps its drive and its file name.
+    view.setTextElideMode(Qt::ElideMiddle);
+    new SpaceToggles(view, model);
     configureColumns(view, model.list());
 
     // While removed rows are announced the view moves its current row on its own;

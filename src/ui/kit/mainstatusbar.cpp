@@ -4,40 +4,67 @@
 #include <QLabel>
 
 #include "ui/kit/busyindicator.h"
+#include "ui/kit/elidedlabel.h"
 
 namespace tw {
 namespace {
 
-QLabel* makePanelLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    // A long folder path must not widen the window.
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
+constexpr int StatePanelWidth = 150;
+constexpr int AnimationPanelWidth = 30;
 
 } // namespace
 
-MainStatusBar::MainStatusBar(QWidget* parent)
-    : QStatusBar(parent), m_state(makePanelLabel("sBarPanel0", this)), m_details(makePanelLabel("sBarPanel2", this))
+MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName("sBar");
-    m_state->setFixedWidth(150);
+    setSizeGripEnabled(false);
 
-    auto* animationPanel = new QWidget(this);
+    // The three panels sit side by side in one strip of their own, so that each
+    // keeps its place whatever the texts: panel 0 and the animation have fixed
+    // widths, panel 2 takes the rest and shortens a long path in its middle
+    // instead of growing over its neighbours (or widening the window).
+    auto* strip = new QWidget(this);
+    strip->setObjectName("sBarPanels");
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
+
+    m_state = new ElidedLabel(Qt::ElideRight, strip);
+    m_state->setObjectName("sBarPanel0");
+    // Fixed, not ignored: a layout gives an ignored size policy no room of its
+    // own, and the neighbours were then drawn over this panel.
+    m_state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_state->setFixedWidth(StatePanelWidth);
+
+    auto* animationPanel = new QWidget(strip);
     animationPanel->setObjectName("sBarPanel1");
-    animationPanel->setFixedWidth(30);
-    auto* layout = new QHBoxLayout(animationPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
+    animationPanel->setFixedWidth(AnimationPanelWidth);
+    auto* animationLayout = new QHBoxLayout(animationPanel);
+    animationLayout->setContentsMargins(0, 0, 0, 0);
     m_animation = new BusyIndicator(animationPanel);
-    layout->addWidget(m_animation, 0, Qt::AlignCenter);
+    animationLayout->addWidget(m_animation, 0, Qt::AlignCenter);
 
-    addWidget(m_state);
-    addWidget(animationPanel);
-    addWidget(m_details, 1);
+    m_details = new ElidedLabel(Qt::ElideMiddle, strip);
+    m_details->setObjectName("sBarPanel2");
+
+    layout->addWidget(m_state);
+    layout->addWidget(animationPanel);
+    layout->addWidget(m_details, 1);
+    addWidget(strip, 1);
+}
+
+QWidget* MainStatusBar::panelWidget(int index) const
+{
+    switch (index) {
+    case 0:
+        return m_state;
+    case 1:
+        return m_animation->parentWidget();
+    case 2:
+        return m_details;
+    default:
+        return nullptr;
+    }
 }
 
 QLabel* MainStatusBar::panel(int index) const

@@ -17,12 +17,14 @@ public:
 
     // The text label of panel 0 or 2 (panel 1 holds no text).
     QLabel* panel(int index) const;
+    // The widget of panel 0, 1 or 2, for its place in the bar.
+    QWidget* panelWidget(int index) const;
     BusyIndicator* animation() const { return m_animation; }
 
 private:
-    QLabel* m_state;
-    BusyIndicator* m_animation;
-    QLabel* m_details;
+    QLabel* m_state = nullptr;
+    BusyIndicator* m_animation = nullptr;
+    QLabel* m_details = nullptr;
 };
 
 } // namespace tw

@@ -4,19 +4,8 @@ namespace tw {
 
 QString messageCaption(MessageKind kind)
 {
-    switch (kind) {
-    case MessageKind::Warning:
-        return QStringLiteral("Warning");
-    case MessageKind::Error:
-        return QStringLiteral("Error");
-    case MessageKind::Information:
-        return QStringLiteral("Information");
-    case MessageKind::Confirmation:
-        return QStringLiteral("Confirm");
-    case MessageKind::Plain:
-        break;
-    }
-    return {};
+    const std::string_view caption = MessageCaption(kind);
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
 namespace {

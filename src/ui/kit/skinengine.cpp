@@ -7,6 +7,7 @@
 #include "common/base/text.h"
 #include "common/base/winpath.h"
 #include "common/fs/filesystem.h"
+#include "ui/kit/focusframestyle.h"
 
 namespace tw {
 namespace {
@@ -39,6 +40,13 @@ QPushButton { background: #f7fafc; border: 1px solid #a9bfd0; border-radius: 3px
 QPushButton:hover { background: #e3eef6; }
 QPushButton:disabled { color: #9aa7b1; border-color: #ccd7df; }
 QStatusBar { background: #dde7ef; }
+#pnlHeader QToolButton:focus { border: 1px dotted white; border-radius: 3px; }
+QToolBox::tab { background: #c9dbe8; border: 1px solid #c9dbe8; border-radius: 3px; color: #1d3b50; }
+QToolBox::tab:selected { font-weight: bold; }
+QToolBox::tab:focus { border: 1px dotted #2f5d7c; }
+#barMenu QToolButton:focus { border: 1px dotted #2f5d7c; border-radius: 4px; }
+QPushButton:focus { border: 1px solid #2f5d7c; }
+QTreeView:focus { border: 1px solid #2f5d7c; }
 )"},
 };
 
@@ -120,8 +128,10 @@ bool SkinEngine::applySkin(const std::string& name)
         }
         listedName = *found;
     }
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        FocusFrameStyle::install();
         app->setStyleSheet(styleSheet);
+    }
     m_active = std::move(listedName);
     return true;
 }

@@ -155,7 +155,7 @@ TEST(AttributeStorage, WritesWinesTextFormOnlyWhenTheDefaultsDiffer)
 TEST(AttributeStorage, OnDiskFormIsWhatGetfattrShows)
 {
     if (std::system("command -v getfattr >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "getfattr is not installed";
+        GTEST_FAIL() << "getfattr is not installed: scripts/install-deps.sh installs it (package attr)";
     FsTestFolder folder;
     const fs::path file = folder.file("seen.txt");
     ASSERT_TRUE(folder.fs().SetFileAttributes("C:\\seen.txt", Hidden));

@@ -15,24 +15,11 @@ namespace tw::test {
 
 namespace fs = std::filesystem;
 
-FsTestFolder::FsTestFolder()
+FsTestFolder::FsTestFolder() : m_scratch("tidewick-fs-test"), m_root(m_scratch.root()), m_prefix(m_root / "prefix")
 {
-    char pattern[] = "/tmp/tidewick-fs-test-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error(std::string("cannot create a temporary folder: ") + std::strerror(errno));
-    m_root = fs::canonical(pattern);
-    m_prefix = m_root / "prefix";
     fs::create_directories(m_prefix / "dosdevices");
     fs::create_directories(m_prefix / "drive_c");
     fs::create_directory_symlink("../drive_c", m_prefix / "dosdevices" / "c:");
-    fs::create_directories(m_root / "home" / ".local" / "share");
-
-    for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
-        const char* value = std::getenv(name);
-        m_saved.push_back({name, value != nullptr, value ? value : ""});
-    }
-    ::setenv("HOME", (m_root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (m_root / "home" / ".local" / "share").c_str(), 1);
     m_savedUmask = ::umask(022);
     m_fs = std::make_unique<FileSystem>(m_prefix);
 }
@@ -41,22 +28,9 @@ FsTestFolder::~FsTestFolder()
 {
     m_fs.reset();
     ::umask(m_savedUmask);
-    for (const Saved& saved : m_saved) {
-        if (saved.present)
-            ::setenv(saved.name, saved.value.c_str(), 1);
-        else
-            ::unsetenv(saved.name);
-    }
-    // Folders a test made unreadable must be opened up again to be removed.
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error))
-            ::chmod(it->path().c_str(), 0755);
-    }
-    fs::remove_all(m_root, error);
-    if (error)
-        ADD_FAILURE() << "the test folder was not removed: " << error.message();
+    std::string error;
+    if (!m_scratch.remove(&error))
+        ADD_FAILURE() << "the test folder was not removed: " << error;
 }
 
 fs::path FsTestFolder::addDrive(char letter, fs::path target)

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "common/fs/filesystem.h"
+#include "support/scratchhome.h"
 
 namespace tw::test {
 
 // A throw-away prefix for the file-system tests: a temporary folder holding
-// prefix/dosdevices/c: -> ../drive_c and nothing else, with HOME and
-// XDG_DATA_HOME pointed inside it and the umask set to 022 while it lives.
+// prefix/dosdevices/c: -> ../drive_c and nothing else, with HOME and the XDG
+// folders pointed inside it and the umask set to 022 while it lives.
 // FileSystem is opened over it directly, without the rest of the machine.
 class FsTestFolder {
 public:
@@ -39,15 +40,10 @@ public:
     std::filesystem::path fifo(std::string_view relative);
 
 private:
+    ScratchHome m_scratch;
     std::filesystem::path m_root;
     std::filesystem::path m_prefix;
     std::unique_ptr<FileSystem> m_fs;
-    struct Saved {
-        const char* name;
-        bool present;
-        std::string value;
-    };
-    std::vector<Saved> m_saved;
     mode_t m_savedUmask = 022;
 };
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "common/search/foldersize.h"
 #include "common/fs/filesystem.h"
+#include "common/search/foldersize.h"
 #include "support/tempprefix.h"
 
 namespace tw {
@@ -83,6 +83,18 @@ TEST_F(FolderSizeTest, SizesAboveFourGibibytesAreKept)
     std::filesystem::resize_file(prefix.writeFile("D:\\big\\sparse.bin"), 5ull << 30);
     file("D:\\big\\small.bin", 3);
     EXPECT_EQ(FolderSize(fs(), "D:\\big"), (5ull << 30) + 3u);
+}
+
+TEST_F(FolderSizeTest, TheRecycleBinCountsNothing)
+{
+    prefix.addDrive('H', prefix.home());
+    const std::filesystem::path trash = prefix.homeTrash();
+    std::filesystem::create_directories(trash / "files");
+    std::filesystem::create_directories(trash / "info");
+    std::ofstream(trash / "files" / "gone.bin") << std::string(500, 'x');
+    file("H:\\.local\\share\\kept.bin", 10);
+    EXPECT_EQ(FolderSize(fs(), "H:\\.local\\share"), 10u);
+    EXPECT_EQ(FolderSize(fs(), "H:\\.local\\share\\Trash"), 0u);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/fs/filesystem.h"
-#include "common/tool/mainstate.h"
 #include "common/search/searchfiles.h"
+#include "common/tool/mainstate.h"
 #include "support/tempprefix.h"
 
 namespace tw {

@@ -55,7 +55,7 @@ protected:
 TEST_F(RemovalTest, ModeOneSendsTheFileToTheRecycleBin)
 {
     const std::string host = prefix.host("D:\\work\\junk.tmp").string();
-    EXPECT_TRUE(RunFileOperation(prefix.env(), "D:\\work\\junk.tmp", "", RemoveMode::RecycleBin));
+    EXPECT_TRUE(RunFileOperation(prefix.env().shell(), "D:\\work\\junk.tmp", "", RemoveMode::RecycleBin));
     EXPECT_FALSE(exists("D:\\work\\junk.tmp"));
     EXPECT_EQ(trashed("junk.tmp"), 1u);
 
@@ -69,7 +69,7 @@ TEST_F(RemovalTest, ModeOneSendsTheFileToTheRecycleBin)
 
 TEST_F(RemovalTest, ModeTwoDeletesForGood)
 {
-    EXPECT_TRUE(RunFileOperation(prefix.env(), "D:\\work\\junk.tmp", "D:\\dest", RemoveMode::Delete));
+    EXPECT_TRUE(RunFileOperation(prefix.env().shell(), "D:\\work\\junk.tmp", "D:\\dest", RemoveMode::Delete));
     EXPECT_FALSE(exists("D:\\work\\junk.tmp"));
     EXPECT_FALSE(exists("D:\\dest\\junk.tmp")) << "the folder is ignored";
     EXPECT_EQ(trashed("junk.tmp"), 0u);
@@ -78,7 +78,7 @@ TEST_F(RemovalTest, ModeTwoDeletesForGood)
 TEST_F(RemovalTest, ModeThreeMovesIntoTheFolderReplacingAFileOfTheSameName)
 {
     prefix.writeFile("D:\\dest\\junk.tmp", "older");
-    EXPECT_TRUE(RunFileOperation(prefix.env(), "D:\\work\\junk.tmp", "D:\\dest", RemoveMode::MoveToFolder));
+    EXPECT_TRUE(RunFileOperation(prefix.env().shell(), "D:\\work\\junk.tmp", "D:\\dest", RemoveMode::MoveToFolder));
     EXPECT_FALSE(exists("D:\\work\\junk.tmp"));
     EXPECT_EQ(content("D:\\dest\\junk.tmp"), "junk");
 }
@@ -86,14 +86,14 @@ TEST_F(RemovalTest, ModeThreeMovesIntoTheFolderReplacingAFileOfTheSameName)
 TEST_F(RemovalTest, ModeThreeIntoTheDefaultRemovalFolderWithItsBackslash)
 {
     prefix.makeFolder("C:\\tidewick\\deleted");
-    EXPECT_TRUE(RunFileOperation(prefix.env(), "D:\\work\\junk.tmp", "C:\\tidewick\\deleted\\", RemoveMode::MoveToFolder));
+    EXPECT_TRUE(RunFileOperation(prefix.env().shell(), "D:\\work\\junk.tmp", "C:\\tidewick\\deleted\\", RemoveMode::MoveToFolder));
     EXPECT_EQ(content("C:\\tidewick\\deleted\\junk.tmp"), "junk");
 }
 
 TEST_F(RemovalTest, ModeFourCopiesReplacingAFileOfTheSameName)
 {
     prefix.writeFile("D:\\dest\\junk.tmp", "older");
-    EXPECT_TRUE(RunFileOperation(prefix.env(), "D:\\work\\junk.tmp", "D:\\dest", RemoveMode::CopyToFolder));
+    EXPECT_TRUE(RunFileOperation(prefix.env().shell(), "D:\\work\\junk.tmp", "D:\\dest", RemoveMode::CopyToFolder));
     EXPECT_EQ(content("D:\\work\\junk.tmp"), "junk");
     EXPECT_EQ(content("D:\\dest\\junk.tmp"), "junk");
 }
@@ -137,7 +137,7 @@ TEST_P(RemovalFailTest, AnswersFalseAndTouchesNothing)
 {
     const FailCase& c = GetParam();
     prefix.writeFile("D:\\dest\\plain.txt", "plain");
-    EXPECT_FALSE(RunFileOperation(prefix.env(), c.file, c.folder, static_cast<RemoveMode>(c.mode)));
+    EXPECT_FALSE(RunFileOperation(prefix.env().shell(), c.file, c.folder, static_cast<RemoveMode>(c.mode)));
     EXPECT_EQ(content("D:\\work\\junk.tmp"), "junk");
     EXPECT_EQ(content("D:\\dest\\plain.txt"), "plain");
     EXPECT_FALSE(anything("D:\\nowhere"));

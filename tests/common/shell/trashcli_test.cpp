@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         if (!toolAvailable("trash-list") || !toolAvailable("trash-restore"))
-            GTEST_SKIP() << "trash-cli (trash-list, trash-restore) is not installed: scripts/install-deps.sh installs it";
+            GTEST_FAIL() << "trash-cli (trash-list, trash-restore) is not installed: scripts/install-deps.sh installs it";
         fs::create_directories(work);
     }
 

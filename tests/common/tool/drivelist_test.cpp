@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/tool/drivelist.h"
 #include "common/fs/filesystem.h"
+#include "common/tool/drivelist.h"
 #include "support/tempprefix.h"
 
 namespace tw {
@@ -98,6 +98,31 @@ TEST(BuildDriveList, AppendsToTheList)
     ASSERT_EQ(drives.size(), 2u);
     EXPECT_EQ(drives[0].RootPath, "kept");
     EXPECT_EQ(drives[1].RootPath, "C:\\");
+}
+
+TEST(OfferedInDriveRows, TheDriveOfTheHostRootIsNotOffered)
+{
+    test::TempPrefix prefix;
+    prefix.addDrive('D');
+    // Reached through a second link too: a link to "/" is the host's root all the same.
+    std::filesystem::create_directory_symlink("/", prefix.root() / "slash");
+    prefix.addDrive('Y', prefix.root() / "slash");
+    prefix.addDrive('Z', "/");
+    const FileSystem& fs = prefix.env().fileSystem();
+
+    struct Case {
+        const char* root;
+        bool offered;
+    };
+    for (const Case& c : {Case{"C:\\", true}, Case{"D:\\", true}, Case{"Y:\\", false}, Case{"Z:\\", false},
+                          Case{"Q:\\", true}}) {
+        TDriveInfo drive;
+        drive.RootPath = c.root;
+        drive.DriveType = 3;
+        EXPECT_EQ(OfferedInDriveRows(fs, drive), c.offered) << c.root;
+    }
+    // It stays a drive for paths.
+    EXPECT_EQ(fs.hostPath("Z:\\etc"), std::filesystem::path("/etc"));
 }
 
 } // namespace

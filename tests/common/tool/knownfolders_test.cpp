@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/tool/knownfolders.h"
 #include "common/machine/environment.h"
+#include "common/tool/knownfolders.h"
 #include "support/tempprefix.h"
 
 namespace tw {

@@ -13,8 +13,8 @@
 #include "config/configpaths.h"
 #include "support/fakehost.h"
 #include "support/tempprefix.h"
-#include "ui/kit/checklistmodel.h"
 #include "ui/cleaner/drivecleanerpanel.h"
+#include "ui/kit/checklistmodel.h"
 #include "ui/kit/panelheader.h"
 
 using namespace tw;

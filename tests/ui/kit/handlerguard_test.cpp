@@ -7,8 +7,8 @@
 
 #include "common/base/platformerror.h"
 #include "common/machine/environment.h"
-#include "support/tempprefix.h"
 #include "common/tool/handlerguard.h"
+#include "support/tempprefix.h"
 #include "ui/kit/qthost.h"
 
 using namespace tw;
