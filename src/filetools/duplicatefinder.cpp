@@ -485,7 +485,7 @@ void DuplicateFinder::transfer(int mode)
                 continue;
             try {
                 m_host.pumpEvents();
-                if (RunFileOperation(m_env, rowFile(row), *folder, static_cast<RemoveMode>(mode)))
+                if (RunFileOperation(m_env.shell(), rowFile(row), *folder, static_cast<RemoveMode>(mode)))
                     m_host.pumpEvents();
             } catch (const std::exception&) {
                 // One file's failure is skipped; the next row follows.
@@ -525,7 +525,7 @@ void DuplicateFinder::btnDFDeleteClick()
                 continue;
             try {
                 m_host.pumpEvents();
-                RunFileOperation(m_env, rowFile(row), folder, static_cast<RemoveMode>(method));
+                RunFileOperation(m_env.shell(), rowFile(row), folder, static_cast<RemoveMode>(method));
             } catch (const std::exception&) {
                 // One file's failure is skipped; its row goes all the same.
             }

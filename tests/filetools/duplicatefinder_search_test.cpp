@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "common/fs/filesystem.h"
+#include "support/unprivileged.h"
 
 namespace tw::test {
 namespace {
@@ -330,15 +331,19 @@ TEST_F(DuplicateFinderTest, AFileThatVanishesBeforeItIsReadIsLeftOut)
 
 TEST_F(DuplicateFinderTest, AnUnreadableFileIsLeftOut)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not keep the superuser from reading";
     file("D:\\a.bin", "abc");
     file("D:\\b.bin", "abc");
     const auto locked = prefix.writeFile("D:\\c.bin", "abc");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    search({"D:\\"});
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"D:\\a.bin", "D:\\b.bin"}));
+    addPath("D:\\");
+    // Run as a user whom the missing permission stops (root would read the file).
+    const int answer = RunUnprivileged(prefix.root(), [&] {
+        tool().btnDFSearchClick();
+        if (tool().FilesLoaded() != 3)
+            return 2;
+        return rows() == std::vector<std::string>{"D:\\a.bin", "D:\\b.bin"} ? 0 : 3;
+    });
+    EXPECT_EQ(answer, 0) << "2: the file was not collected; 3: other rows than the two readable files";
 }
 
 // Sizes are 64-bit: a 5 GiB file is keyed, shown and compared by its true size,
