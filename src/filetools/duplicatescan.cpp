@@ -42,6 +42,8 @@ constexpr size_t MinChunk = 64u << 10;
 // of the page size), from this size on; smaller ones are read.
 constexpr size_t MappedChunk = 8u << 20;
 constexpr uint64_t MinMappedSize = 64u << 10;
+// Files hashed through a mapping are mapped whole, up to this size.
+constexpr uint64_t MaxMappedMessage = 256u << 20;
 // Sets of more files than this are read with one opening per block, so that no
 // set can exhaust the process's file descriptors.
 constexpr size_t MaxOpenPerSet = 256;
@@ -395,26 +397,47 @@ std::vector<uint32_t> sharedSizes(const std::vector<CollectedFile>& files, const
     return shared;
 }
 
-// The files of a list read as messages of Md5Many, each opened once.
+// The files of a list read as messages of Md5Many, each opened once and, from
+// MinMappedSize on, mapped rather than copied.
+struct FileMessages {
+    std::vector<int> fds;
+    std::vector<std::pair<void*, size_t>> maps;
+};
+
 Md5Source fileSource(const std::vector<CollectedFile>& files, const std::vector<uint32_t>& indices,
-                     std::vector<int>& fds)
+                     FileMessages& state)
 {
     Md5Source source;
-    fds.assign(indices.size(), -1);
+    state.fds.assign(indices.size(), -1);
+    state.maps.assign(indices.size(), {nullptr, 0});
     for (uint32_t index : indices)
         source.sizes.push_back(files[index].size);
-    source.open = [&files, &indices, &fds](size_t message) {
-        fds[message] = openExpected(files[indices[message]].hostPath, files[indices[message]].size);
-        if (fds[message] >= 0)
-            ::posix_fadvise(fds[message], 0, 0, POSIX_FADV_SEQUENTIAL);
-        return fds[message] >= 0;
+    source.open = [&files, &indices, &state](size_t message) {
+        const int fd = openExpected(files[indices[message]].hostPath, files[indices[message]].size);
+        state.fds[message] = fd;
+        if (fd >= 0)
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        return fd >= 0;
     };
-    source.read = [&fds](size_t message, uint64_t offset, unsigned char* buffer, size_t length) {
-        return readFully(fds[message], buffer, length, offset);
+    source.map = [&files, &indices, &state](size_t message) -> const unsigned char* {
+        const uint64_t size = files[indices[message]].size;
+        if (size < MinMappedSize || size > MaxMappedMessage)
+            return nullptr;
+        void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, state.fds[message], 0);
+        if (address == MAP_FAILED)
+            return nullptr;
+        state.maps[message] = {address, static_cast<size_t>(size)};
+        return static_cast<const unsigned char*>(address);
     };
-    source.close = [&fds](size_t message) {
-        ::close(fds[message]);
-        fds[message] = -1;
+    source.read = [&state](size_t message, uint64_t offset, unsigned char* buffer, size_t length) {
+        return readFully(state.fds[message], buffer, length, offset);
+    };
+    source.close = [&state](size_t message) {
+        if (state.maps[message].first)
+            ::munmap(state.maps[message].first, state.maps[message].second);
+        state.maps[message] = {nullptr, 0};
+        ::close(state.fds[message]);
+        state.fds[message] = -1;
     };
     return source;
 }
@@ -500,8 +523,8 @@ std::vector<std::optional<Md5Digest>> DuplicateScan::digestClasses(const std::ve
             std::vector<uint32_t> indices;
             for (size_t c : shares[worker])
                 indices.push_back(classes[c][0]);
-            std::vector<int> fds;
-            const std::vector<std::optional<Md5Digest>> result = Md5Many(fileSource(files, indices, fds));
+            FileMessages state;
+            const std::vector<std::optional<Md5Digest>> result = Md5Many(fileSource(files, indices, state));
             for (size_t i = 0; i < indices.size(); ++i)
                 digests[shares[worker][i]] = result[i];
         }, 1);
@@ -512,8 +535,8 @@ std::vector<std::optional<Md5Digest>> DuplicateScan::digestClasses(const std::ve
                 digests[c] = replacedDigest(m_digest, files[classes[c][member]]);
             } else {
                 const std::vector<uint32_t> one = {classes[c][member]};
-                std::vector<int> fds;
-                digests[c] = Md5Many(fileSource(files, one, fds), Md5Engine::OpenSsl)[0];
+                FileMessages state;
+                digests[c] = Md5Many(fileSource(files, one, state), Md5Engine::OpenSsl)[0];
             }
         }
     }

@@ -64,4 +64,20 @@ int CompareMapped(const unsigned char* a, const unsigned char* b, size_t length)
     return order == 0 ? 0 : 1;
 }
 
+bool RunOnMapped(void (*work)(void*), void* context)
+{
+    installBusGuard();
+    sigjmp_buf here;
+    if (sigsetjmp(here, 0) != 0) {
+        t_busGuard = nullptr;
+        return false;
+    }
+    t_busGuard = &here;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    work(context);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_busGuard = nullptr;
+    return true;
+}
+
 } // namespace tw

@@ -11,4 +11,9 @@ namespace tw {
 // comparison goes to the disposition that was there before.
 int CompareMapped(const unsigned char* a, const unsigned char* b, size_t length);
 
+// Runs work(context) under the same guard: false when a mapped file shrank while
+// work touched it (work then stopped part-way). work must hold nothing that needs
+// cleaning up, since it is left without unwinding.
+bool RunOnMapped(void (*work)(void*), void* context);
+
 } // namespace tw

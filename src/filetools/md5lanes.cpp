@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #include <openssl/evp.h>
 
+#include "filetools/mappedcompare.h"
+
 // GCC 12 warns inside its own AVX-512 headers about the undefined start values
 // of gathers and inserts, which every lane then overwrites.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -167,7 +169,9 @@ public:
             m_lanes[l].buffer = m_memory.get() + l * LaneBuffer;
     }
 
-    void run()
+    // False when a mapped message shrank under a lane: the messages not finished
+    // then are those of unfinished() and are left to the caller.
+    bool run()
     {
         for (;;) {
             int active = 0;
@@ -181,25 +185,60 @@ public:
                 blocks = std::min(blocks, (lane.end - lane.pos) / 64);
             }
             if (active == 0)
-                return;
+                return true;
             const unsigned char* data[Lanes];
             int64_t step[Lanes];
             for (int l = 0; l < Lanes; ++l) {
                 const Lane& lane = m_lanes[l];
                 const bool busy = lane.message != NoMessage;
-                data[l] = busy ? lane.buffer + lane.pos : m_idle;
+                data[l] = busy ? (lane.mapped ? lane.mapped : lane.buffer) + lane.pos : m_idle;
                 step[l] = busy ? 64 : 0;
             }
-            sixteenLanes(m_state, data, step, blocks);
+            KernelCall call{m_state, data, step, blocks};
+            if (!RunOnMapped(&KernelCall::run, &call)) {
+                for (Lane& lane : m_lanes)
+                    if (lane.message != NoMessage) {
+                        m_unfinished.push_back(lane.message);
+                        release(lane);
+                    }
+                while (m_next < m_messages.size())
+                    m_unfinished.push_back(m_messages[m_next++]);
+                return false;
+            }
             for (Lane& lane : m_lanes)
                 if (lane.message != NoMessage)
                     lane.pos += blocks * 64;
         }
     }
 
+    const std::vector<size_t>& unfinished() const { return m_unfinished; }
+
 private:
+    struct KernelCall {
+        uint32_t (*state)[Lanes];
+        const unsigned char* const* data;
+        const int64_t* step;
+        size_t blocks;
+        static void run(void* context)
+        {
+            auto* call = static_cast<KernelCall*>(context);
+            sixteenLanes(call->state, call->data, call->step, call->blocks);
+        }
+    };
+    struct TailCopy {
+        unsigned char* target;
+        const unsigned char* source;
+        size_t length;
+        static void run(void* context)
+        {
+            auto* copy = static_cast<TailCopy*>(context);
+            std::memcpy(copy->target, copy->source, copy->length);
+        }
+    };
+
     struct Lane {
         size_t message = NoMessage;
+        const unsigned char* mapped = nullptr; // the whole message, when mapped
         uint64_t size = 0;
         uint64_t read = 0; // bytes of the message read so far
         unsigned char* buffer = nullptr;
@@ -221,7 +260,13 @@ private:
             const uint64_t remaining = lane.size - lane.read;
             if (remaining == 0) {
                 uint32_t state[4] = {m_state[0][l], m_state[1][l], m_state[2][l], m_state[3][l]};
-                m_digests[lane.message] = finish(state, lane.buffer + lane.pos, available, lane.size);
+                unsigned char tail[64];
+                const unsigned char* from = (lane.mapped ? lane.mapped : lane.buffer) + lane.pos;
+                TailCopy copy{tail, from, available};
+                if (lane.mapped && !RunOnMapped(&TailCopy::run, &copy))
+                    m_unfinished.push_back(lane.message);
+                else
+                    m_digests[lane.message] = finish(state, lane.mapped ? tail : from, available, lane.size);
                 release(lane);
                 continue;
             }
@@ -250,6 +295,9 @@ private:
             lane.size = m_source.sizes[message];
             lane.read = 0;
             lane.pos = lane.end = 0;
+            lane.mapped = m_source.map ? m_source.map(message) : nullptr;
+            if (lane.mapped)
+                lane.read = lane.end = lane.size;
             for (int w = 0; w < 4; ++w)
                 m_state[w][l] = Init[w];
             return true;
@@ -262,6 +310,7 @@ private:
         if (m_source.close)
             m_source.close(lane.message);
         lane.message = NoMessage;
+        lane.mapped = nullptr;
     }
 
     const Md5Source& m_source;
@@ -272,6 +321,7 @@ private:
     alignas(64) uint32_t m_state[4][Lanes] = {};
     alignas(64) unsigned char m_idle[64] = {};
     size_t m_next = 0;
+    std::vector<size_t> m_unfinished;
 };
 
 void openSslMany(const Md5Source& source, const std::vector<size_t>& messages,
@@ -331,8 +381,17 @@ std::vector<std::optional<Md5Digest>> Md5Many(const Md5Source& source, Md5Engine
         for (size_t message = 0; message < source.sizes.size(); ++message)
             singleMessages.push_back(message);
     }
-    if (!laneMessages.empty())
-        LaneHasher(source, std::move(laneMessages), digests).run();
+    if (!laneMessages.empty()) {
+        LaneHasher lanes(source, std::move(laneMessages), digests);
+        lanes.run();
+        // What a shrinking mapped file cut off is read again, without mappings.
+        if (!lanes.unfinished().empty()) {
+            Md5Source reading = source;
+            reading.map = nullptr;
+            std::vector<size_t> again = lanes.unfinished();
+            openSslMany(reading, again, digests);
+        }
+    }
     openSslMany(source, singleMessages, digests);
     return digests;
 }

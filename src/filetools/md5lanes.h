@@ -25,6 +25,9 @@ struct Md5Source {
     // Called once per message before its first read and after its last one (to open and close files).
     std::function<bool(size_t message)> open;
     std::function<void(size_t message)> close;
+    // Optionally, after open: the whole message mapped into memory (nullptr when it
+    // is not), which the lanes then read without a copy; close releases it.
+    std::function<const unsigned char*(size_t message)> map;
 };
 
 // How the digests are computed: Automatic uses the lanes where they pay (many

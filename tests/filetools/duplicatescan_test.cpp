@@ -185,6 +185,15 @@ TEST(MappedCompare, AFileThatShrankUnderItsMappingGivesAnAnswerNotACrash)
     EXPECT_EQ(CompareMapped(mapped + 4096, reinterpret_cast<const unsigned char*>(same.data()), 4096), -1);
     EXPECT_EQ(CompareMapped(mapped + 8192, reinterpret_cast<const unsigned char*>(same.data()), 4096), -1)
         << "the guard works more than once";
+    struct Touch {
+        const unsigned char* at;
+        static void run(void* context)
+        {
+            volatile unsigned char byte = *static_cast<Touch*>(context)->at;
+            (void)byte;
+        }
+    } touch{mapped + 4096};
+    EXPECT_FALSE(RunOnMapped(&Touch::run, &touch));
     ::munmap(address, 3 * 4096);
     ::close(fd);
     std::filesystem::remove(path);

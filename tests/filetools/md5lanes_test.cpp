@@ -75,10 +75,12 @@ TEST_P(Md5EngineTest, AMessageThatCannotBeReadHasNoDigestAndTheOthersAreRight)
     const auto digests = Md5Many(memorySource(messages, &failing), GetParam());
     for (size_t i = 0; i < messages.size(); ++i) {
         const bool fails = (i == failing[0] || i == failing[1]) && messages[i].size() > (256u << 10);
-        if (fails)
+        if (fails) {
             EXPECT_FALSE(digests[i]) << "message " << i;
-        else if (digests[i])
+        } else {
+            ASSERT_TRUE(digests[i]) << "message " << i;
             EXPECT_EQ(*digests[i], openSsl(messages[i])) << "message " << i;
+        }
     }
     EXPECT_FALSE(digests.back());
 }
@@ -90,6 +92,25 @@ INSTANTIATE_TEST_SUITE_P(Engines, Md5EngineTest,
                                     : info.param == Md5Engine::OpenSsl ? "OpenSsl"
                                                                        : "Automatic";
                          });
+
+// Messages the source hands over as memory are read in place; the others are copied.
+TEST(Md5Lanes, MessagesInMemoryAndCopiedOnesMixGiveTheSameDigests)
+{
+    if (!Md5LanesAvailable())
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    const std::vector<std::string> messages = randomMessages();
+    Md5Source source = memorySource(messages);
+    source.map = [&messages](size_t message) -> const unsigned char* {
+        if (message % 3 == 0)
+            return nullptr;
+        return reinterpret_cast<const unsigned char*>(messages[message].data());
+    };
+    const auto digests = Md5Many(source, Md5Engine::Lanes);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        ASSERT_TRUE(digests[i]) << "message " << i;
+        EXPECT_EQ(*digests[i], openSsl(messages[i])) << "message " << i;
+    }
+}
 
 TEST(Md5Lanes, KnownDigests)
 {
