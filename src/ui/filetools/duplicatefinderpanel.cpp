@@ -12,7 +12,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <limits>
 
 #include "common/tool/handlerguard.h"
 #include "filetools/duplicatefinder.h"
@@ -79,26 +78,32 @@ DuplicateFinderPanel::DuplicateFinderPanel(DuplicateFinder& tool, QWidget* paren
     auto* actions = new QVBoxLayout;
     actions->addWidget(addButton("btnDFSearch", "Search", "Start search", &T::btnDFSearchClick));
     actions->addWidget(addButton("btnDFStop", "Stop", "Stop search", &T::btnDFStopClick));
+    actions->addSpacing(8);
     actions->addWidget(addButton("btnDFCopy", "Copy to...", "Copy selected file to custom folder", &T::btnDFCopyClick));
     actions->addWidget(addButton("btnDFMove", "Move to...", "Move selected file to custom folder", &T::btnDFMoveClick));
     actions->addWidget(addButton("btnDFDelete", "Delete", "Delete selected files", &T::btnDFDeleteClick));
     actions->addStretch();
 
+    // The two page controls side by side above; the result list with the search
+    // and action buttons beside it below, so that the panel fits the window at
+    // its smallest.
     auto* top = new QHBoxLayout;
-    top->addWidget(m_pages1, 3);
-    top->addWidget(m_pages2, 2);
-    top->addLayout(actions);
+    top->addWidget(m_pages1, 1);
+    top->addWidget(m_pages2);
 
     m_results = new QTreeView(this);
     m_results->setObjectName("lvDFRes");
     configureCheckListView(*m_results, *m_resultModel);
     m_results->header()->setSectionsClickable(false);
     connect(m_results, &QTreeView::doubleClicked, this, [this] { run(&DuplicateFinder::lvDFResDblClick); });
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_results, 1);
+    bottom->addLayout(actions);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new PanelHeader("Duplicate finder", "Help you to find duplicate of files", this));
     layout->addLayout(top, 2);
-    layout->addWidget(m_results, 3);
+    layout->addLayout(bottom, 3);
 
     m_tool.setGroupDialog([this] {
         TfrmAddDFGroup dialog(m_tool.env(), m_tool.host(), m_tool.programFolder(), this);
@@ -161,9 +166,9 @@ QWidget* DuplicateFinderPanel::makeSizePage()
     for (const auto& row : rows) {
         auto* edit = new QSpinBox(page);
         edit->setObjectName(row.edit);
-        // No limits of its own: the arrows and the wheel may step below 0, which
-        // the search reads as no bound.
-        edit->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        // The arrows and the wheel may step below 0, which the search reads as no
+        // bound; the range only keeps the field narrow (99999999 Mb is ample).
+        edit->setRange(-999999, 99999999);
         edit->setValue(static_cast<int>(m_tool.options().*row.value));
         auto* unit = new QComboBox(page);
         unit->setObjectName(row.unit);
