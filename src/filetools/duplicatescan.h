@@ -17,11 +17,13 @@
 // left out; and files are listed together only when their contents are equal byte
 // for byte, not merely their digests.
 //
-// How it gets there quickly: files are narrowed by size, then by a fast hash of a
-// block at the start and one at the end; the files still sharing both are read
-// side by side in large blocks and compared, so each of them is read once, and
-// the MD5 digest is computed only for one file of each set of equal files. The
-// work is shared among worker threads; the order of the rows does not depend on it.
+// How it gets there quickly: files are narrowed by size, then by a fast hash (XXH3)
+// of a block at the start and one at the end; the files still sharing both are
+// compared side by side, block by block, through mappings of the page cache
+// (read into buffers where mapping does not serve), so each is looked at once;
+// the MD5 digest is computed only for one file of each set of equal files,
+// sixteen files at a time where the processor allows (md5lanes.h). The work is
+// shared among worker threads; the order of the rows does not depend on it.
 namespace tw {
 
 // One file of step 1: its Windows path (as listed), the host path the analysis
