@@ -3,7 +3,7 @@
 # only when one of them is missing. Safe to run again.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev libxxhash-dev)
+build_packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev libxxhash-dev)
 test_packages=(trash-cli attr xvfb xauth bfs liblnk-utils clang libclang-rt-14-dev jdupes)
 
 missing=()

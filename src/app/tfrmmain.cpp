@@ -106,14 +106,29 @@ void TfrmMain::FormCreate()
         m_creationError = error.message();
     }
     m_state.SearchStopped = false;
-    // The design's minimum, or more when the controls need more (a wider font,
-    // a skin with roomier buttons): below its layout's minimum the window would
-    // cut button captions off.
-    setMinimumSize(QSize(600, 545).expandedTo(minimumSizeHint()));
+    fitMinimumSize();
     resize(700, 600);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowTitle("Brindlewharf Tidewick " + versionText());
+}
+
+void TfrmMain::fitMinimumSize()
+{
+    // Below its layout's minimum the window would cut button captions off: a
+    // wider font or a skin with roomier buttons raises the minimum.
+    const QSize minimum = QSize(600, 545).expandedTo(minimumSizeHint());
+    if (minimumSize() != minimum)
+        setMinimumSize(minimum);
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Sent when a font, a skin or a text changed what the controls need.
+    if (event->type() == QEvent::LayoutRequest)
+        fitMinimumSize();
+    return handled;
 }
 
 void TfrmMain::applyStoredSkin()

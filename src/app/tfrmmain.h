@@ -63,6 +63,7 @@ public:
     void btnExitClick();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -90,6 +91,8 @@ private:
     // Shows the button of the shown panel down and every other button up.
     void showChosenTool();
     void applyStoredSkin();
+    // The design's minimum size, or more when the controls need more.
+    void fitMinimumSize();
     // True while a handler or a long operation of a tool is under way.
     bool busy() const;
     void retryClose();

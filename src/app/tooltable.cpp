@@ -2,9 +2,16 @@
 
 #include "app/placeholdertool.h"
 #include "cleaner/drivecleaner.h"
+#include "common/tool/mainstate.h"
+#include "filetools/attributemanager.h"
 #include "filetools/duplicatefinder.h"
+#include "filetools/filewiper.h"
+#include "filetools/shortcutdoctor.h"
 #include "ui/cleaner/drivecleanerpanel.h"
+#include "ui/filetools/attributemanagerpanel.h"
 #include "ui/filetools/duplicatefinderpanel.h"
+#include "ui/filetools/filewiperpanel.h"
+#include "ui/filetools/shortcutdoctorpanel.h"
 #include "ui/kit/emptytoolpanel.h"
 
 namespace tw {
@@ -54,13 +61,22 @@ std::vector<ToolEntry> ToolTable()
                                 "Startup manager", "Help you to manage program, which started at Windows start"));
     tools.push_back(placeholder(G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller, "pnlUI",
                                 "Uninstall software", "Help you to uninstall software"));
-    tools.push_back(placeholder(G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor, "pnlSD",
-                                "Shortcut doctor", "Help you to find and repair broken shortcuts"));
+    tools.push_back({G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor,
+                     [](const ToolContext& c) { return std::make_unique<ShortcutDoctor>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new ShortcutDoctorPanel(static_cast<ShortcutDoctor&>(tool), parent);
+                     }});
 
-    tools.push_back(placeholder(G::Files, "sSpeedButton1", "File attribute", ToolGlyph::FileAttribute, "pnlAM",
-                                "Attribute manager", "Help you to change file and folder attribute"));
-    tools.push_back(placeholder(G::Files, "sSpeedButton2", "File wiper", ToolGlyph::FileWiper, "pnlFW",
-                                "File wiper", "Help you to securely wipe file"));
+    tools.push_back({G::Files, "sSpeedButton1", "File attribute", ToolGlyph::FileAttribute,
+                     [](const ToolContext& c) { return std::make_unique<AttributeManager>(c.env, c.host); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new AttributeManagerPanel(static_cast<AttributeManager&>(tool), parent);
+                     }});
+    tools.push_back({G::Files, "sSpeedButton2", "File wiper", ToolGlyph::FileWiper,
+                     [](const ToolContext& c) { return std::make_unique<FileWiper>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new FileWiperPanel(static_cast<FileWiper&>(tool), parent);
+                     }});
     return tools;
 }
 

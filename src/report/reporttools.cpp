@@ -2,6 +2,7 @@
 
 #include "report/duplicatesreport.h"
 #include "report/junkreport.h"
+#include "report/shortcutsreport.h"
 
 namespace tw {
 
@@ -13,6 +14,7 @@ const std::vector<ReportTool>& ReportTools()
          "duplicates [--group NAME]... [--min N[b|Kb|Mb]] [--max N[...]] [--zero] [--hidden] [--no-protect] "
          "[--no-subfolders] PATH...",
          RunDuplicatesReport},
+        {"shortcuts", "shortcuts [PATH...]", RunShortcutsReport},
     };
     return tools;
 }

@@ -86,17 +86,27 @@ private slots:
     void everyButtonShowsItsWholeCaption_data()
     {
         QTest::addColumn<QString>("skin");
-        QTest::newRow("Neutral") << "Neutral";
-        QTest::newRow("Harbour") << "Harbour";
+        QTest::addColumn<int>("points");
+        QTest::newRow("Neutral") << "Neutral" << 0;
+        QTest::newRow("Harbour") << "Harbour" << 0;
+        // A font wider than the design's (what a display without Tahoma may give).
+        QTest::newRow("large font") << "Neutral" << 14;
+        QTest::newRow("large font, Harbour") << "Harbour" << 14;
     }
     void everyButtonShowsItsWholeCaption()
     {
         QFETCH(QString, skin);
+        QFETCH(int, points);
         MainWindowSetup setup;
         EnsureSettingsKey(setup.prefix.env(), MainWindowSetup::ProgramFolder);
         setup.prefix.env().registry().openKeyForWrite(RegRoot::CurrentUser, SettingsKey)->writeString(
             "Skin name", skin.toStdString());
-        TfrmMain& window = openAtMinimumSize(setup);
+        TfrmMain& window = setup.open();
+        if (points > 0)
+            window.setFont(QFont(window.font().family(), points));
+        MainWindowSetup::settle();
+        window.resize(window.minimumSize());
+        MainWindowSetup::settle();
         QCOMPARE(QString::fromStdString(window.skinEngine().activeSkinName()), skin);
         // The window is never smaller than its controls need.
         QVERIFY(window.minimumSize().width() >= window.minimumSizeHint().width());

@@ -13,6 +13,7 @@
 #include "config/configpaths.h"
 #include "config/defaultfiles.h"
 #include "support/tempprefix.h"
+#include "support/rowname.h"
 
 namespace tw {
 namespace {
@@ -134,12 +135,7 @@ TEST_P(SaveRemovalSettingsTest, WritesTheMethodAndAGivenFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveRemovalSettingsTest, testing::ValuesIn(saveCases),
-                         [](const testing::TestParamInfo<SaveCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         test::RowName<SaveCase>);
 
 TEST_F(CheckSettingsTest, ScanExcludedFolderIsTheFolderAsStoredWhenScanIsZero)
 {

@@ -7,6 +7,7 @@
 
 #include "common/search/wildcard.h"
 #include "config/junkmaskline.h"
+#include "support/rowname.h"
 
 namespace tw {
 namespace {
@@ -62,12 +63,7 @@ TEST_P(JunkMaskLineTest, ReadsTheFlagLikeSearchAndSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JunkMaskLineTest, testing::ValuesIn(splitCases),
-                         [](const testing::TestParamInfo<SplitCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         test::RowName<SplitCase>);
 
 TEST(JunkMaskLine, ActiveMasksKeepFileOrderAndEmptyWildcards)
 {

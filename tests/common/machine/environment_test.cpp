@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/machine/prefix.h"
+#include "common/registry/registry.h"
 #include "support/tempprefix.h"
 
 namespace tw {
@@ -39,6 +40,24 @@ TEST(EnvironmentTest, OpensAPrefixWithTheRealWineHives)
     EXPECT_EQ(run->readString("Updater"), "\"C:\\Program Files\\Upd\\upd.exe\" -min");
     EXPECT_EQ(machine.shell().SpecialFolderPath(0x0000), "C:\\users\\root\\Desktop");
     EXPECT_EQ(machine.shell().GetEnvironmentVariable("USERPROFILE"), "C:\\users\\root");
+}
+
+TEST(EnvironmentTest, WalksFollowTheShellFolderLinksTheRegistryNames)
+{
+    test::TempPrefix prefix;
+    const std::string templates = "C:\\users\\" + PrefixUserName() + "\\AppData\\Roaming\\Microsoft\\Windows\\Templates";
+    const fs::path link = prefix.host(templates);
+    fs::create_directories(link.parent_path());
+    fs::create_directories(prefix.home() / "Templates");
+    fs::create_directory_symlink(prefix.home() / "Templates", link);
+    EXPECT_FALSE(prefix.env().fileSystem().IsShellFolderLink(templates)) << "not a profile entry, not named yet";
+
+    prefix.env()
+        .registry()
+        .createKey(RegRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders")
+        ->writeString("Templates", templates);
+    prefix.reopen();
+    EXPECT_TRUE(prefix.env().fileSystem().IsShellFolderLink(templates));
 }
 
 TEST(TempPrefixTest, ConfinesHomeAndShowsDriveCOnly)

@@ -14,6 +14,7 @@
 #include "common/search/searchfiles.h"
 #include "common/tool/mainstate.h"
 #include "support/tempprefix.h"
+#include "support/rowname.h"
 
 namespace tw {
 namespace {
@@ -174,12 +175,7 @@ TEST_P(SearchSkipTest, SkipsOnlyHiddenAndSystemEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SearchSkipTest, testing::ValuesIn(skipCases),
-                         [](const testing::TestParamInfo<SkipCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         test::RowName<SkipCase>);
 
 TEST_F(SearchFilesTest, NeverDescendsALinkedFolder)
 {
@@ -258,12 +254,7 @@ TEST_P(SearchMaskTest, ReportsTheMatchingNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SearchMaskTest, testing::ValuesIn(maskCases),
-                         [](const testing::TestParamInfo<MaskCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         test::RowName<MaskCase>);
 
 TEST_F(SearchFilesTest, SizeBoundsAreInclusive)
 {

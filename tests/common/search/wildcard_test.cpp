@@ -7,6 +7,7 @@
 
 #include "common/base/text.h"
 #include "common/search/wildcard.h"
+#include "support/rowname.h"
 
 namespace tw {
 namespace {
@@ -88,12 +89,7 @@ TEST_P(WildcardMatchTest, CompiledFormAgrees)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WildcardMatchTest, testing::ValuesIn(matchCases),
-                         [](const testing::TestParamInfo<MatchCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         test::RowName<MatchCase>);
 
 // The prepared form must agree with the plain one on every pair, including the
 // shapes it answers without a scan.

@@ -10,6 +10,7 @@
 #include "common/machine/environment.h"
 #include "common/shell/removal.h"
 #include "support/tempprefix.h"
+#include "support/rowname.h"
 
 namespace tw {
 namespace {
@@ -146,12 +147,7 @@ TEST_P(RemovalFailTest, AnswersFalseAndTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RemovalFailTest, testing::ValuesIn(failCases),
-                         [](const testing::TestParamInfo<FailCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         test::RowName<FailCase>);
 
 } // namespace
 } // namespace tw
