@@ -7,12 +7,22 @@
 #include "filetools/duplicatefinder.h"
 #include "filetools/filewiper.h"
 #include "filetools/shortcutdoctor.h"
+#include "startup/startupmanager.h"
+#include "startup/uninstaller.h"
+#include "system/internetclean.h"
+#include "system/registrycleaner.h"
+#include "system/systemclean.h"
 #include "ui/cleaner/drivecleanerpanel.h"
 #include "ui/filetools/attributemanagerpanel.h"
 #include "ui/filetools/duplicatefinderpanel.h"
 #include "ui/filetools/filewiperpanel.h"
 #include "ui/filetools/shortcutdoctorpanel.h"
 #include "ui/kit/emptytoolpanel.h"
+#include "ui/startup/startupmanagerpanel.h"
+#include "ui/startup/uninstallerpanel.h"
+#include "ui/system/internetcleanpanel.h"
+#include "ui/system/registrycleanerpanel.h"
+#include "ui/system/systemcleanpanel.h"
 
 namespace tw {
 namespace {
@@ -44,23 +54,37 @@ std::vector<ToolEntry> ToolTable()
                          panel->setObjectName("pnlDC");
                          return panel;
                      }});
-    tools.push_back(placeholder(G::Cleaners, "sSpeedButton2", "System clean", ToolGlyph::SystemClean, "pnlOC",
-                                "Other clean", "Help you to delete files from special folders"));
-    tools.push_back(placeholder(G::Cleaners, "sSpeedButton4", "Internet clean", ToolGlyph::InternetClean,
-                                "pnlInternetClean", "Internet clean", "Help you to delete temp Internet files"));
+    tools.push_back({G::Cleaners, "sSpeedButton2", "System clean", ToolGlyph::SystemClean,
+                     [](const ToolContext& c) { return std::make_unique<SystemClean>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new SystemCleanPanel(static_cast<SystemClean&>(tool), parent);
+                     }});
+    tools.push_back({G::Cleaners, "sSpeedButton4", "Internet clean", ToolGlyph::InternetClean,
+                     [](const ToolContext& c) { return std::make_unique<InternetClean>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new InternetCleanPanel(static_cast<InternetClean&>(tool), parent);
+                     }});
     tools.push_back({G::Cleaners, "sSpeedButton3", "Duplicate clean", ToolGlyph::DuplicateClean,
                      [](const ToolContext& c) { return std::make_unique<DuplicateFinder>(c.env, c.host, c.state); },
                      [](Tool& tool, QWidget* parent) -> QWidget* {
                          return new DuplicateFinderPanel(static_cast<DuplicateFinder&>(tool), parent);
                      }});
-    tools.push_back(placeholder(G::Cleaners, "sSpeedButton5", "Registry clean", ToolGlyph::RegistryClean,
-                                "RegCleaner", "Registry clean", "Help you to clean Windows Registry",
-                                PlaceholderTool::OnOpen::ShowPanelAndClearDetails));
+    tools.push_back({G::Cleaners, "sSpeedButton5", "Registry clean", ToolGlyph::RegistryClean,
+                     [](const ToolContext& c) { return std::make_unique<RegistryCleaner>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new RegistryCleanerPanel(static_cast<RegistryCleaner&>(tool), parent);
+                     }});
 
-    tools.push_back(placeholder(G::System, "sSpeedButton1", "Startup manager", ToolGlyph::StartupManager, "pnlSU",
-                                "Startup manager", "Help you to manage program, which started at Windows start"));
-    tools.push_back(placeholder(G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller, "pnlUI",
-                                "Uninstall software", "Help you to uninstall software"));
+    tools.push_back({G::System, "sSpeedButton1", "Startup manager", ToolGlyph::StartupManager,
+                     [](const ToolContext& c) { return std::make_unique<StartupManager>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new StartupManagerPanel(static_cast<StartupManager&>(tool), parent);
+                     }});
+    tools.push_back({G::System, "sSpeedButton2", "Uninstaller", ToolGlyph::Uninstaller,
+                     [](const ToolContext& c) { return std::make_unique<Uninstaller>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new UninstallerPanel(static_cast<Uninstaller&>(tool), parent);
+                     }});
     tools.push_back({G::System, "sSpeedButton3", "Shortcut doctor", ToolGlyph::ShortcutDoctor,
                      [](const ToolContext& c) { return std::make_unique<ShortcutDoctor>(c.env, c.host, c.state); },
                      [](Tool& tool, QWidget* parent) -> QWidget* {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tw {
@@ -34,9 +37,41 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The temporary files of a write that never finished (the process was killed
+// between creating and renaming them) are removed by the next write of the same
+// file: regular files of ours named ".<name>.tmp-<hex>" that are older than any
+// write still in progress could be.
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::string& name)
+{
+    constexpr int64_t staleSeconds = 10 * 60;
+    const std::string prefix = "." + name + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() <= prefix.size() || entryName.compare(0, prefix.size(), prefix) != 0
+            || entryName.find_first_not_of("0123456789abcdef", prefix.size()) != std::string_view::npos)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid() || now - st.st_mtime < staleSeconds)
+            continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error)
+{
+    return writeFileAtomically(file, bytes, error, {});
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                         const ExtendedAttributes& attributes)
 {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     // Keep the mode of the file being replaced; new files get 0666 less the umask.
@@ -69,6 +104,8 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     };
     if (!writeAll(fd, bytes))
         return abandon("cannot write " + temp);
+    for (const auto& [name, value] : attributes)
+        ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
     if (keepMode ? ::fchmod(fd, mode) != 0 : false)
         return abandon("cannot set the mode of " + temp);
     if (!keepMode) {
@@ -94,6 +131,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         ::fsync(dir);
         ::close(dir);
     }
+    removeStaleTemporaries(folder, file.filename().string());
     return true;
 }
 

@@ -139,6 +139,22 @@ bool FileSystem::DirectoryExists(std::string_view path) const
     return statFollowing(m_impl->resolve(path), st) && S_ISDIR(st.st_mode);
 }
 
+bool FileSystem::IsMountPoint(std::string_view path) const
+{
+    const auto host = m_impl->resolve(path);
+    if (!host)
+        return false;
+    struct stat self {};
+    struct stat parent {};
+    if (::lstat(host->c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
+        return false;
+    const std::filesystem::path self_path(*host);
+    const std::filesystem::path above = self_path.parent_path();
+    if (above == self_path || ::stat(above.c_str(), &parent) != 0)
+        return false;
+    return self.st_dev != parent.st_dev;
+}
+
 bool FileSystem::CreateDirectory(std::string_view path)
 {
     const auto host = m_impl->resolve(path);

@@ -156,6 +156,9 @@ public:
 
     bool FileExists(std::string_view path) const;       // false for a folder
     bool DirectoryExists(std::string_view path) const;  // false for a file
+    // True for a folder (not a link) on another file system than the folder
+    // holding it: a walk that must stay on its volume does not enter it.
+    bool IsMountPoint(std::string_view path) const;
     // Creates one folder; its parent must exist. False when it exists already.
     bool CreateDirectory(std::string_view path);
     // Creates an empty file, truncating an existing one (not a read-only one).

@@ -18,12 +18,6 @@
 namespace tw {
 namespace {
 
-// The extended attributes that replacing a file must carry over to the new one.
-struct KeptAttributes {
-    std::optional<std::string> dosAttrib;
-    std::optional<std::string> birthTime;
-};
-
 std::optional<std::string> readRaw(const std::string& host, const char* name)
 {
     char value[512];
@@ -31,12 +25,6 @@ std::optional<std::string> readRaw(const std::string& host, const char* name)
     if (n < 0)
         return std::nullopt;
     return std::string(value, static_cast<size_t>(n));
-}
-
-void restore(const std::string& host, const char* name, const std::optional<std::string>& value)
-{
-    if (value)
-        ::setxattr(host.c_str(), name, value->data(), value->size(), 0);
 }
 
 } // namespace
@@ -75,12 +63,13 @@ bool FileSystem::WriteLines(std::string_view path, const std::vector<std::string
     } else if (errno != ENOENT) {
         return false;
     }
-    const KeptAttributes kept {readRaw(host, DosAttribName), readRaw(host, BirthTimeName)};
-    if (!writeFileAtomically(host, joinLinesCrLf(lines)))
-        return false;
-    restore(host, DosAttribName, kept.dosAttrib);
-    restore(host, BirthTimeName, kept.birthTime);
-    return true;
+    // The new file takes the old one's attributes and creation time before it
+    // replaces it, so that no moment shows the new content without them.
+    ExtendedAttributes kept;
+    for (const char* name : {DosAttribName, BirthTimeName})
+        if (std::optional<std::string> value = readRaw(host, name))
+            kept.emplace_back(name, std::move(*value));
+    return writeFileAtomically(host, joinLinesCrLf(lines), nullptr, kept);
 }
 
 int FileSystem::OpenExclusive(std::string_view path, bool forWriting) const

@@ -46,28 +46,13 @@ std::optional<fs::path> xdgDesktopFolder()
     std::string bytes;
     if (!readWholeFile(config / "user-dirs.dirs", bytes))
         return std::nullopt;
-    for (const std::string& rawLine : splitLines(bytes)) {
-        const std::string_view line = trim(rawLine);
-        constexpr std::string_view key = "XDG_DESKTOP_DIR=";
-        if (line.substr(0, key.size()) != key)
-            continue;
-        std::string_view value = line.substr(key.size());
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-            return std::nullopt;
-        value = value.substr(1, value.size() - 2);
-        fs::path folder;
-        if (value.substr(0, 5) == "$HOME")
-            folder = home.string() + std::string(value.substr(5));
-        else if (!value.empty() && value[0] == '/')
-            folder = std::string(value);
-        else
-            return std::nullopt;
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec) || fs::equivalent(folder, home, ec))
-            return std::nullopt;
-        return folder;
-    }
-    return std::nullopt;
+    const std::optional<std::string> folder = ParseXdgDesktopDir(bytes, home.string());
+    if (!folder)
+        return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_directory(*folder, ec) || fs::equivalent(*folder, home, ec))
+        return std::nullopt;
+    return fs::path(*folder);
 }
 
 bool fail(std::string* error, const std::string& text)
@@ -194,6 +179,46 @@ fs::path below(const fs::path& driveC, std::string_view windowsRelative)
 }
 
 } // namespace
+
+std::optional<std::string> ParseXdgDesktopDir(std::string_view text, std::string_view home)
+{
+    constexpr std::string_view key = "XDG_DESKTOP_DIR=";
+    for (const std::string& rawLine : splitLines(text)) {
+        const std::string_view line = trim(rawLine);
+        if (line.substr(0, key.size()) != key)
+            continue;
+        const std::string_view quoted = line.substr(key.size());
+        if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
+            return std::nullopt;
+        // "$HOME" counts only as written at the start, unescaped: "\$HOME" is a
+        // folder of that name. The rest is written with shell escapes: a
+        // backslash takes the next byte as it is.
+        std::string_view value = quoted.substr(1, quoted.size() - 2);
+        const bool fromHome = value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/');
+        if (fromHome)
+            value.remove_prefix(5);
+        std::string path;
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\') {
+                if (++i == value.size())
+                    return std::nullopt;
+                path += value[i];
+            } else if (value[i] == '"') {
+                return std::nullopt;
+            } else {
+                path += value[i];
+            }
+        }
+        if (path.find('\0') != std::string::npos)
+            return std::nullopt;
+        if (fromHome)
+            return std::string(home) + path;
+        if (!path.empty() && path[0] == '/')
+            return path;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 fs::path ChoosePrefixFolder()
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Choosing and creating the prefix the program works on.
 namespace tw {
@@ -18,5 +20,10 @@ bool EnsurePrefix(const std::filesystem::path& prefixFolder, std::string* error 
 
 // The user name of the profile folder (C:\users\<user>): $USER, else the account name.
 std::string PrefixUserName();
+
+// The desktop folder that the text of a user-dirs.dirs file names:
+// XDG_DESKTOP_DIR="$HOME/..." (home put in) or an absolute path, with its
+// backslash escapes taken out; nullopt when the line is missing or malformed.
+std::optional<std::string> ParseXdgDesktopDir(std::string_view text, std::string_view home);
 
 } // namespace tw

@@ -1,7 +1,10 @@
 #include "common/registry/registry.h"
 
+#include <map>
+
 #include "common/base/text.h"
 #include "common/registry/hiveparser.h"
+#include "common/registry/namefold.h"
 #include "common/registry/registryimpl.h"
 #include "common/registry/regkeypath.h"
 #include "common/registry/wineserver.h"
@@ -248,6 +251,81 @@ std::string Registry::readOnlyReason(RegRoot root) const
             return reason;
     }
     return {};
+}
+
+std::vector<bool> Registry::deleteEntries(const std::vector<RegDeletion>& deletions, std::string* error)
+{
+    std::lock_guard lock(m_impl->mutex);
+    Impl& impl = *m_impl;
+    impl.refreshForWrite();
+    std::vector<bool> results(deletions.size(), false);
+
+    // The changes of one hive, kept until its single save.
+    struct Batch {
+        HiveUndo undo;
+        std::vector<size_t> deletions;
+    };
+    std::map<RegistryHive*, Batch> batches;
+    std::map<RegistryHive*, bool> writable;
+    const auto mayChange = [&](RegistryHive* hive) {
+        const auto known = writable.find(hive);
+        if (known != writable.end())
+            return known->second;
+        return writable[hive] = impl.refusal(*hive).empty();
+    };
+    const uint64_t stamp = Impl::now();
+
+    for (size_t i = 0; i < deletions.size(); ++i) {
+        const RegDeletion& deletion = deletions[i];
+        const auto parsed = parseRegKeyPath(deletion.keyPath);
+        if (!parsed || parsed->folds.empty())
+            continue;
+        const std::vector<std::u16string>& folds = parsed->folds;
+        if (deletion.deleteKey == DeleteKeyToo::Yes) {
+            const std::vector<Impl::Located> holders = impl.locate(deletion.root, folds);
+            bool allWritable = !holders.empty();
+            for (const Impl::Located& holder : holders)
+                allWritable = allWritable && mayChange(holder.hive);
+            if (allWritable) {
+                const std::vector<std::u16string> parentFolds(folds.begin(), folds.end() - 1);
+                for (const Impl::Located& holder : holders) {
+                    HiveKey* parent = Impl::find(*holder.hive, deletion.root, parentFolds);
+                    Batch& batch = batches[holder.hive];
+                    if (parent && deleteHiveSubkey(*parent, folds.back(), stamp, batch.undo))
+                        batch.deletions.push_back(i);
+                }
+                ++impl.generation;
+            }
+        }
+        const Impl::Located target = impl.winner(deletion.root, folds);
+        if (!target.key || !mayChange(target.hive))
+            continue;
+        Batch& batch = batches[target.hive];
+        if (deleteHiveValue(*target.key, foldName(toUtf16(deletion.valueName)), stamp, batch.undo)) {
+            results[i] = true;
+            batch.deletions.push_back(i);
+        }
+    }
+
+    for (auto& [hive, batch] : batches) {
+        if (batch.deletions.empty())
+            continue;
+        std::string reason;
+        if (!hive->save(reason)) {
+            batch.undo.revert();
+            for (const size_t i : batch.deletions)
+                results[i] = false;
+            if (error)
+                *error = reason;
+        }
+    }
+    ++impl.generation;
+    return results;
+}
+
+std::optional<std::filesystem::path> Registry::runningWineServer() const
+{
+    return findRunningWineServer(m_impl->prefix, m_impl->serverTmpFolder);
 }
 
 bool Registry::exportHive(RegRoot root, const std::filesystem::path& file, std::string* error) const

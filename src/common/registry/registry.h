@@ -62,6 +62,10 @@ public:
     std::vector<std::string> subkeyNames() const;
     std::vector<std::string> valueNames() const;
 
+    // True for a link key (Wine's "#link", a REG_LINK "SymbolicLinkValue"): walks
+    // list it but never descend into it.
+    bool isLink() const;
+
     bool hasValue(std::string_view name) const;
     // The value's type; nullopt when the value is missing.
     std::optional<uint32_t> valueType(std::string_view name) const;
@@ -115,6 +119,16 @@ private:
     mutable uint64_t m_foundGeneration = 0;
 };
 
+// One removal of a batch: first, when deleteKey, the key with its subtree; then
+// the value valueName of the key (the empty name is the default value).
+enum class DeleteKeyToo { No, Yes };
+struct RegDeletion {
+    RegRoot root = RegRoot::CurrentUser;
+    std::string keyPath;
+    std::string valueName;
+    DeleteKeyToo deleteKey = DeleteKeyToo::No;
+};
+
 // Where the registry looks for a running Wine server; tests point it elsewhere.
 struct RegistryOptions {
     // The folder holding Wine's server folders (".wine-<uid>", "wine-XXXXXX").
@@ -150,6 +164,16 @@ public:
     // Why changes to the hive behind this root are refused: a hive that failed to
     // parse (file and line), or a Wine server running for the prefix; "" when writable.
     std::string readOnlyReason(RegRoot root) const;
+
+    // Applies the removals in order, then saves each changed hive once (atomically).
+    // The result holds, per removal, whether its value was deleted. A hive that
+    // refuses changes is left alone; a hive whose save fails gets every change of
+    // the batch taken back (its removals report false and error says why), so a
+    // crash before the end leaves the files as they were.
+    std::vector<bool> deleteEntries(const std::vector<RegDeletion>& deletions, std::string* error = nullptr);
+
+    // The lock file of a Wine server running for the prefix; nullopt when none runs.
+    std::optional<std::filesystem::path> runningWineServer() const;
 
     // Writes the hive behind root (for HKEY_CLASSES_ROOT the machine hive) to another
     // file, exactly as it would be saved; false with the reason in error.

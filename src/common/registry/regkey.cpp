@@ -144,6 +144,15 @@ std::optional<RegValue> RegKey::readValueLocked(std::string_view name) const
     return RegValue{value->type, value->data};
 }
 
+bool RegKey::isLink() const
+{
+    auto& impl = *m_registry->m_impl;
+    std::lock_guard lock(impl.mutex);
+    impl.refreshForRead();
+    const auto located = found().winner();
+    return located.key && located.key->isLink;
+}
+
 bool RegKey::hasValue(std::string_view name) const
 {
     return valueType(name).has_value();

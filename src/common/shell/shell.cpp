@@ -301,6 +301,9 @@ std::string Shell::SpecialFolderPath(int csidl) const
     case Csidl::StartUp: value = "StartUp"; break;
     case Csidl::Recent: value = "Recent"; break;
     case Csidl::CommonStartUp: value = "Common Startup"; root = RegRoot::LocalMachine; break;
+    case Csidl::InternetCache: value = "Cache"; break;
+    case Csidl::Cookies: value = "Cookies"; break;
+    case Csidl::History: value = "History"; break;
     default: return {};
     }
     std::string path;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/shell/trash.h"
 
@@ -62,7 +63,20 @@ constexpr int Desktop = 0x0000;
 constexpr int StartUp = 0x0007;
 constexpr int Recent = 0x0008;
 constexpr int CommonStartUp = 0x0018;
+constexpr int InternetCache = 0x0020;
+constexpr int Cookies = 0x0021;
+constexpr int History = 0x0022;
 } // namespace Csidl
+
+// One entry of the Internet cache as FindFirstUrlCacheEntry / FindNextUrlCacheEntry
+// return it: its type bits, the low 32 bits of its size, its source URL and the
+// Windows path of its stored file ("" when it has none).
+struct UrlCacheEntry {
+    uint32_t type = 0;
+    uint32_t dwSizeLow = 0;
+    std::string sourceUrl;
+    std::string localFile;
+};
 
 class Shell {
 public:
@@ -100,6 +114,19 @@ public:
     static std::string FileVersion();
     // ShellExecute "open" of a document: xdg-open on its host path, not waited for.
     bool ShellExecuteOpen(std::string_view windowsPath) const;
+
+    // The Internet cache (Wine's URL cache of the user): every entry of the cookie,
+    // history and content containers, in that order and in the order of each
+    // index's hash slots. A container whose index is missing or does not parse
+    // lists nothing.
+    std::vector<UrlCacheEntry> FindUrlCacheEntries() const;
+    // DeleteUrlCacheEntry of each URL: the entry's hash slot, its blocks and its
+    // stored file; each changed index is written once, atomically. An entry whose
+    // file exists but cannot be deleted stays. Nothing is changed while a Wine
+    // server runs for the prefix (it keeps the cache open and would write its own
+    // copy). Returns the number of entries deleted.
+    size_t DeleteUrlCacheEntries(const std::vector<std::string>& urls);
+    bool DeleteUrlCacheEntry(std::string_view url) { return DeleteUrlCacheEntries({std::string(url)}) == 1; }
 
     Trash& trash() { return m_trash; }
 

@@ -16,6 +16,7 @@
 #include "common/base/text.h"
 #include "common/fs/mountinfo.h"
 #include "common/shell/hosttree.h"
+#include "common/shell/trashformat.h"
 
 namespace tw {
 namespace {
@@ -38,45 +39,6 @@ bool failErrno(std::string* error, const std::string& text, int code)
     return fail(error, text + ": " + std::strerror(code));
 }
 
-// RFC 2396 escaping of the raw name bytes: every byte but A-Z a-z 0-9 - . _ ~ /.
-std::string percentEncode(std::string_view bytes)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> percentDecode(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int high = hexDigitValue(text[i + 1]);
-        const int low = hexDigitValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
 std::string deletionDate()
 {
     const time_t now = ::time(nullptr);
@@ -85,12 +47,6 @@ std::string deletionDate()
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;
-}
-
-// A name that can stand for an entry of files/: never one that leaves the folder.
-bool isItemName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
 // The names of a folder's entries; empty when it cannot be read.
@@ -112,7 +68,7 @@ std::vector<std::string> infoNames(const fs::path& trash)
             continue;
         const std::string item = name.substr(0, name.size() - infoSuffix.size());
         struct stat st {};
-        if (isItemName(item) && ::lstat((trash / "info" / name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (isTrashItemName(item) && ::lstat((trash / "info" / name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
             items.push_back(item);
     }
     return items;
@@ -198,43 +154,18 @@ fs::path nearestExisting(fs::path path)
 
 // --- directorysizes ---
 
-struct DirectorySize {
-    uint64_t size = 0;
-    int64_t mtime = 0;
-    bool operator==(const DirectorySize&) const = default;
-};
-using DirectorySizes = std::map<std::string, DirectorySize>;
-
 DirectorySizes readDirectorySizes(const fs::path& trash, bool* present = nullptr)
 {
-    DirectorySizes sizes;
     std::string bytes;
     const bool found = readWholeFile(trash / "directorysizes", bytes);
     if (present)
         *present = found;
-    for (const std::string& line : splitLines(bytes)) {
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-        if (second == std::string::npos)
-            continue;
-        int64_t size = 0;
-        int64_t mtime = 0;
-        const std::optional<std::string> name = percentDecode(std::string_view(line).substr(second + 1));
-        if (!parseInt64(std::string_view(line).substr(0, first), size) || size < 0
-            || !parseInt64(std::string_view(line).substr(first + 1, second - first - 1), mtime) || !name
-            || !isItemName(*name))
-            continue;
-        sizes[*name] = {static_cast<uint64_t>(size), mtime};
-    }
-    return sizes;
+    return parseDirectorySizes(bytes);
 }
 
 bool writeDirectorySizes(const fs::path& trash, const DirectorySizes& sizes)
 {
-    std::string text;
-    for (const auto& [name, entry] : sizes)
-        text += std::to_string(entry.size) + " " + std::to_string(entry.mtime) + " " + percentEncode(name) + "\n";
-    return writeFileAtomically(trash / "directorysizes", text);
+    return writeFileAtomically(trash / "directorysizes", formatDirectorySizes(sizes));
 }
 
 int64_t modificationTime(const fs::path& file)
@@ -281,11 +212,11 @@ enum class MoveResult { Done, Failed, OtherFileSystem };
 MoveResult moveInto(const fs::path& trash, const fs::path& item, bool isFolder, std::string* error)
 {
     const std::string name = item.filename().string();
-    const std::string info = "[Trash Info]\nPath=" + percentEncode(item.string()) + "\nDeletionDate=" + deletionDate() + "\n";
+    const std::string info = formatTrashInfo({item.string(), deletionDate()});
     for (unsigned attempt = 0; attempt < 10000; ++attempt) {
         const std::string suffix = collisionSuffix(attempt);
         const std::string candidate = cutName(name, maxItemName - suffix.size()) + suffix;
-        if (!isItemName(candidate))
+        if (!isTrashItemName(candidate))
             continue;
         const fs::path target = trash / "files" / candidate;
         const fs::path infoPath = infoFile(trash, candidate);
@@ -427,8 +358,39 @@ std::vector<fs::path> Trash::trashFolders() const
     return folders;
 }
 
+size_t Trash::repair(std::chrono::seconds grace) const
+{
+    size_t removed = 0;
+    const auto now = std::chrono::system_clock::now();
+    for (const fs::path& trash : trashFolders()) {
+        for (const std::string& name : entryNames(trash / "info")) {
+            if (name.size() <= infoSuffix.size()
+                || name.compare(name.size() - infoSuffix.size(), infoSuffix.size(), infoSuffix) != 0)
+                continue;
+            const std::string item = name.substr(0, name.size() - infoSuffix.size());
+            if (!isTrashItemName(item))
+                continue;
+            struct stat st {};
+            if (::lstat((trash / "files" / item).c_str(), &st) == 0 || errno != ENOENT)
+                continue;
+            const fs::path info = trash / "info" / name;
+            if (::lstat(info.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            const auto written = std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+            if (now - written < grace)
+                continue;
+            if (::unlink(info.c_str()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
+}
+
 Trash::Usage Trash::usage() const
 {
+    repair();
     Usage total;
     for (const fs::path& trash : trashFolders()) {
         const DirectorySizes cached = readDirectorySizes(trash);
@@ -477,7 +439,7 @@ bool Trash::emptyAll()
         }
         // Strays: entries of files/ that no info file describes.
         for (const std::string& name : entryNames(trash / "files")) {
-            if (!isItemName(name) || kept.count(name))
+            if (!isTrashItemName(name) || kept.count(name))
                 continue;
             if (!removeHostTree(trash / "files" / name))
                 ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,6 +41,16 @@ public:
     uint64_t itemCount() const;
     // Removes every item (links as links), its info file and the size cache lines.
     bool emptyAll();
+
+    // Mends what an interrupted put or empty leaves behind: an info file whose
+    // item is missing from files/ (the process ended between writing the info
+    // file and the rename, or between removing an item and its info file) is
+    // removed once it is older than grace, so that a put still in progress in
+    // another program is never cut short. Items without an info file are kept:
+    // they may hold the user's data, and emptying removes them. Returns the
+    // number of info files removed. usage() runs it with the default grace.
+    static constexpr std::chrono::seconds DefaultRepairGrace{60};
+    size_t repair(std::chrono::seconds grace = DefaultRepairGrace) const;
 
     // Every trash folder in use: the home trash and those of mounted file systems.
     std::vector<std::filesystem::path> trashFolders() const;

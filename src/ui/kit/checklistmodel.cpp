@@ -95,12 +95,12 @@ QVariant CheckListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return toQString(m_list.cell(*row, column));
     case Qt::CheckStateRole:
-        if (column == 0)
+        if (column == 0 && m_checkable)
             return m_list.checked(*row) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DecorationRole:
         if (column == 0) {
-            const QIcon icon = smallIcon(m_list.icon(*row));
+            const QIcon icon = m_iconProvider ? m_iconProvider(m_list.icon(*row)) : smallIcon(m_list.icon(*row));
             if (!icon.isNull())
                 return icon;
         }
@@ -142,7 +142,7 @@ Qt::ItemFlags CheckListModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     if (m_list.enabled() && listRow(index.row())) {
         flags |= Qt::ItemIsSelectable;
-        if (index.column() == 0)
+        if (index.column() == 0 && m_checkable)
             flags |= Qt::ItemIsUserCheckable;
     }
     return flags;
@@ -150,7 +150,7 @@ Qt::ItemFlags CheckListModel::flags(const QModelIndex& index) const
 
 bool CheckListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !m_list.enabled())
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !m_list.enabled() || !m_checkable)
         return false;
     const std::optional<size_t> row = listRow(index.row());
     if (!row || *row >= m_list.rowCount())

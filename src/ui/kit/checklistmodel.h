@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
     ~CheckListModel() override;
 
     CheckList& list() { return m_list; }
+
+    // Where the rows' icons come from: by default the shared small icons; a list
+    // with icons of its own (the start-up list's program icons) sets a provider.
+    void setIconProvider(std::function<QIcon(int)> provider) { m_iconProvider = std::move(provider); }
+    // Whether rows show a check box (on by default; the uninstaller's list has none).
+    void setCheckable(bool checkable) { m_checkable = checkable; }
     const CheckList& list() const { return m_list; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -63,6 +70,8 @@ private:
     size_t announcedListRows() const;
 
     CheckList& m_list;
+    std::function<QIcon(int)> m_iconProvider;
+    bool m_checkable = true;
     // Rows the views know, removed-but-unannounced rows included.
     int m_viewRows = 0;
     // View rows whose list rows are gone, not yet announced, in descending order:

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +69,32 @@ TEST_F(AtomicFile, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(bytes, "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1)
         << "the temporary file is removed";
+}
+
+// What a write killed between creating and renaming its temporary file leaves
+// behind goes with the next write of that file, once it is too old to belong to
+// a write still in progress; nothing else is touched.
+TEST_F(AtomicFile, StaleTemporaryFilesOfTheSameFileGoWithTheNextWrite)
+{
+    const fs::path file = m_folder / "user.reg";
+    const auto make = [&](const std::string& name, int ageSeconds) {
+        const fs::path path = m_folder / name;
+        ASSERT_TRUE(writeFileAtomically(path, "left over"));
+        const timespec times[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    make(".user.reg.tmp-1f2e3d", 3600);
+    make(".user.reg.tmp-abc", 5);              // a write that may still be running
+    make(".system.reg.tmp-1f2e3d", 3600);      // another file's
+    make(".user.reg.tmp-notours", 3600);       // not a name we give
+    fs::create_directory(m_folder / "target");
+    fs::create_symlink(m_folder / "target", m_folder / ".user.reg.tmp-0a0b");  // never followed
+    ASSERT_TRUE(writeFileAtomically(file, "hive"));
+    EXPECT_FALSE(fs::exists(m_folder / ".user.reg.tmp-1f2e3d"));
+    for (const char* kept : {".user.reg.tmp-abc", ".system.reg.tmp-1f2e3d", ".user.reg.tmp-notours"})
+        EXPECT_TRUE(fs::exists(m_folder / kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(m_folder / ".user.reg.tmp-0a0b"));
+    EXPECT_TRUE(fs::is_directory(m_folder / "target"));
 }
 
 TEST_F(AtomicFile, TargetThatIsAFolderIsNotReplaced)

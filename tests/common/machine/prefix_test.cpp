@@ -341,3 +341,40 @@ TEST(PrefixUserNameTest, UserVariableElseTheAccountName)
 
 } // namespace
 } // namespace tw
+
+namespace tw {
+namespace {
+
+struct UserDirsCase {
+    const char* label;
+    std::string text;
+    std::optional<std::string> desktop;
+};
+
+class UserDirsTest : public ::testing::TestWithParam<UserDirsCase> {};
+
+TEST_P(UserDirsTest, DesktopLineIsReadWithItsEscapes)
+{
+    EXPECT_EQ(ParseXdgDesktopDir(GetParam().text, "/home/me"), GetParam().desktop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UserDirsTest,
+    ::testing::Values(
+        UserDirsCase{"home_relative", "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/x\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n",
+                     "/home/me/Desktop"},
+        UserDirsCase{"home_itself", "XDG_DESKTOP_DIR=\"$HOME\"\n", "/home/me"},
+        UserDirsCase{"absolute", "  XDG_DESKTOP_DIR=\"/data/desk\"  \r\n", "/data/desk"},
+        UserDirsCase{"escapes", "XDG_DESKTOP_DIR=\"$HOME/a \\\"b\\\" \\$c\\\\\"\n", "/home/me/a \"b\" $c\\"},
+        UserDirsCase{"escaped_dollar_is_no_home", "XDG_DESKTOP_DIR=\"\\$HOME/x\"\n", std::nullopt},
+        UserDirsCase{"escaped_dollar_in_absolute", "XDG_DESKTOP_DIR=\"/a/\\$HOME\"\n", "/a/$HOME"},
+        UserDirsCase{"home_without_slash", "XDG_DESKTOP_DIR=\"$HOMEx\"\n", std::nullopt},
+        UserDirsCase{"relative", "XDG_DESKTOP_DIR=\"Desktop\"\n", std::nullopt},
+        UserDirsCase{"unquoted", "XDG_DESKTOP_DIR=$HOME/Desktop\n", std::nullopt},
+        UserDirsCase{"inner_quote", "XDG_DESKTOP_DIR=\"$HOME/a\"b\"\n", std::nullopt},
+        UserDirsCase{"escaped_closing_quote", "XDG_DESKTOP_DIR=\"/a\\\"\n", std::nullopt},
+        UserDirsCase{"nul_byte", std::string("XDG_DESKTOP_DIR=\"/a\0b\"\n", 24), std::nullopt},
+        UserDirsCase{"missing", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace tw

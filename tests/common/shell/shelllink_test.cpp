@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/rowname.h"
+
 #include "common/base/text.h"
 #include "support/hostfiles.h"
 #include "support/tempprefix.h"
@@ -125,14 +127,10 @@ TEST_P(WineShortcut, EveryTruncationIsAFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WineShortcut, ::testing::ValuesIn(fixtureCases),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         [](const auto& info) { return test::IdentifierOf(info.param.file); });
 
 struct RoundTripCase {
-    const char* name;
+    const char* label;
     ShellLink link;
 };
 
@@ -212,7 +210,7 @@ bool haveLnkinfo()
 TEST_P(ShortcutRoundTrip, OutsideReaderReadsIt)
 {
     if (!haveLnkinfo())
-        GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed: scripts/install-deps.sh installs it";
+        GTEST_FAIL() << "lnkinfo (liblnk-utils) is not installed: scripts/install-deps.sh installs it";
     const ShellLink& link = GetParam().link;
     // Debian 12's lnkinfo decodes UTF-16 surrogate pairs into other characters.
     for (const std::string* text : {&link.target, &link.arguments, &link.description})
@@ -252,7 +250,7 @@ TEST_P(ShortcutRoundTrip, OutsideReaderReadsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShortcutRoundTrip, ::testing::ValuesIn(roundTripCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName<RoundTripCase>);
 
 TEST(ShellLink, LongTextsAreCutAtTheFormatsLimit)
 {
@@ -307,7 +305,7 @@ void setU16(std::string& bytes, size_t at, uint32_t value)
 constexpr size_t SampleLinkInfo = 0x157;
 
 struct HostileCase {
-    const char* name;
+    const char* label;
     void (*damage)(std::string&);
 };
 
@@ -340,7 +338,7 @@ TEST_P(HostileShortcut, IsAFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileShortcut, ::testing::ValuesIn(hostileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName<HostileCase>);
 
 ShellLink linkTo(std::string target)
 {

@@ -1,6 +1,7 @@
 #include "common/shell/trash.h"
 
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,46 @@ TEST_F(TrashTest, AnExistingInfoFileWithoutItsItemIsNotReused)
     EXPECT_EQ(readHostFile(home / "info" / "x.trashinfo"), "[Trash Info]\nPath=/elsewhere/x\n");
     EXPECT_EQ(readHostFile(home / "files" / "x_1"), "new");
     EXPECT_EQ(infoOf(home, "x_1").at("Path"), (work / "x").string());
+}
+
+// Sets a file's modification time the given number of seconds into the past.
+void makeOlder(const fs::path& file, int seconds)
+{
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0) << file;
+    const timespec times[2] = {{st.st_mtim.tv_sec - seconds, 0}, {st.st_mtim.tv_sec - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
+}
+
+TEST_F(TrashTest, RepairRemovesOldInfoFilesWithoutItemsAndKeepsEverythingElse)
+{
+    writeHostFile(work / "kept", "k");
+    ASSERT_TRUE(trash.put(work / "kept"));
+    // Left by a put that ended before its rename (an empty info file, too) and by
+    // an empty that ended between the item and its info file.
+    writeHostFile(home / "info" / "interrupted.trashinfo", "");
+    writeHostFile(home / "info" / "emptied.trashinfo", "[Trash Info]\nPath=/x/emptied\n");
+    // A put in progress in another program: its info file is brand new.
+    writeHostFile(home / "info" / "inprogress.trashinfo", "[Trash Info]\nPath=/x/inprogress\n");
+    // An item without an info file may still hold data: it stays.
+    writeHostFile(home / "files" / "stray", "s");
+    for (const char* name : {"kept.trashinfo", "interrupted.trashinfo", "emptied.trashinfo"})
+        makeOlder(home / "info" / name, 3600);
+
+    EXPECT_EQ(trash.repair(), 2u);
+    EXPECT_TRUE(test::present(home / "info" / "kept.trashinfo"));
+    EXPECT_EQ(readHostFile(home / "files" / "kept"), "k");
+    EXPECT_FALSE(test::present(home / "info" / "interrupted.trashinfo"));
+    EXPECT_FALSE(test::present(home / "info" / "emptied.trashinfo"));
+    EXPECT_TRUE(test::present(home / "info" / "inprogress.trashinfo"));
+    EXPECT_EQ(readHostFile(home / "files" / "stray"), "s");
+
+    // Without a grace the young one goes too; usage() repairs on its way.
+    EXPECT_EQ(trash.repair(std::chrono::seconds(0)), 1u);
+    writeHostFile(home / "info" / "late.trashinfo", "");
+    makeOlder(home / "info" / "late.trashinfo", 3600);
+    EXPECT_EQ(trash.usage().items, 1u);
+    EXPECT_FALSE(test::present(home / "info" / "late.trashinfo"));
 }
 
 struct EncodingCase {
