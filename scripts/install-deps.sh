@@ -3,8 +3,8 @@
 # only when one of them is missing. Safe to run again.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev)
-test_packages=(trash-cli attr xvfb xauth bfs liblnk-utils clang libclang-rt-14-dev desktop-file-utils)
+build_packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libgl-dev libssl-dev libgtest-dev libxxhash-dev)
+test_packages=(trash-cli attr xvfb xauth bfs liblnk-utils clang libclang-rt-14-dev desktop-file-utils jdupes)
 
 missing=()
 for p in "${build_packages[@]}" "${test_packages[@]}"; do

@@ -4,6 +4,7 @@
 #include "cleaner/drivecleaner.h"
 #include "common/tool/mainstate.h"
 #include "filetools/attributemanager.h"
+#include "filetools/duplicatefinder.h"
 #include "filetools/filewiper.h"
 #include "filetools/shortcutdoctor.h"
 #include "startup/startupmanager.h"
@@ -13,6 +14,7 @@
 #include "system/systemclean.h"
 #include "ui/cleaner/drivecleanerpanel.h"
 #include "ui/filetools/attributemanagerpanel.h"
+#include "ui/filetools/duplicatefinderpanel.h"
 #include "ui/filetools/filewiperpanel.h"
 #include "ui/filetools/shortcutdoctorpanel.h"
 #include "ui/kit/emptytoolpanel.h"
@@ -62,8 +64,11 @@ std::vector<ToolEntry> ToolTable()
                      [](Tool& tool, QWidget* parent) -> QWidget* {
                          return new InternetCleanPanel(static_cast<InternetClean&>(tool), parent);
                      }});
-    tools.push_back(placeholder(G::Cleaners, "sSpeedButton3", "Duplicate clean", ToolGlyph::DuplicateClean, "pnlDF",
-                                "Duplicate finder", "Help you to find duplicate of files"));
+    tools.push_back({G::Cleaners, "sSpeedButton3", "Duplicate clean", ToolGlyph::DuplicateClean,
+                     [](const ToolContext& c) { return std::make_unique<DuplicateFinder>(c.env, c.host, c.state); },
+                     [](Tool& tool, QWidget* parent) -> QWidget* {
+                         return new DuplicateFinderPanel(static_cast<DuplicateFinder&>(tool), parent);
+                     }});
     tools.push_back({G::Cleaners, "sSpeedButton5", "Registry clean", ToolGlyph::RegistryClean,
                      [](const ToolContext& c) { return std::make_unique<RegistryCleaner>(c.env, c.host, c.state); },
                      [](Tool& tool, QWidget* parent) -> QWidget* {

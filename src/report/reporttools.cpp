@@ -1,5 +1,6 @@
 #include "report/reporttools.h"
 
+#include "report/duplicatesreport.h"
 #include "report/junkreport.h"
 #include "report/shortcutsreport.h"
 #include "report/startupreport.h"
@@ -16,6 +17,10 @@ const std::vector<ReportTool>& ReportTools()
         {"registry", "registry", RunRegistryReport},
         {"startup", "startup [NODE]", RunStartupReport},
         {"uninstall", "uninstall", RunUninstallReport},
+        {"duplicates",
+         "duplicates [--group NAME]... [--min N[b|Kb|Mb]] [--max N[...]] [--zero] [--hidden] [--no-protect] "
+         "[--no-subfolders] PATH...",
+         RunDuplicatesReport},
         {"shortcuts", "shortcuts [PATH...]", RunShortcutsReport},
         {"lnk", "lnk FILE...", RunLnkReport},
     };
