@@ -1,6 +1,5 @@
 #include "app/tooltable.h"
 
-#include "app/placeholdertool.h"
 #include "cleaner/drivecleaner.h"
 #include "common/tool/mainstate.h"
 #include "filetools/attributemanager.h"
@@ -17,7 +16,6 @@
 #include "ui/filetools/duplicatefinderpanel.h"
 #include "ui/filetools/filewiperpanel.h"
 #include "ui/filetools/shortcutdoctorpanel.h"
-#include "ui/kit/emptytoolpanel.h"
 #include "ui/startup/startupmanagerpanel.h"
 #include "ui/startup/uninstallerpanel.h"
 #include "ui/system/internetcleanpanel.h"
@@ -25,22 +23,6 @@
 #include "ui/system/systemcleanpanel.h"
 
 namespace tw {
-namespace {
-
-// A tool still to come: its header over an empty panel.
-ToolEntry placeholder(NavigationGroup group, const char* buttonName, const QString& caption, ToolGlyph glyph,
-                      const char* panelName, const char* title, const char* description,
-                      PlaceholderTool::OnOpen onOpen = PlaceholderTool::OnOpen::ShowPanel)
-{
-    return {group, buttonName, caption, glyph,
-            [onOpen](const ToolContext& context) { return std::make_unique<PlaceholderTool>(context.host, onOpen); },
-            [panelName, title, description](Tool&, QWidget* parent) {
-                return new EmptyToolPanel(panelName, title, description, parent);
-            }};
-}
-
-} // namespace
-
 std::vector<ToolEntry> ToolTable()
 {
     using G = NavigationGroup;
