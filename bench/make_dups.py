@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""make_dups.py FOLDER [--files N] [--bytes B] [--seed S]
+"""make_dups.py FOLDER [--files N] [--bytes B] [--seed S] [--no-big]
 
 Builds a reproducible corpus for the duplicate finder in FOLDER (which must be
 empty or missing): N files (default 10,000) of about B bytes in all (default
@@ -10,7 +10,7 @@ empty or missing): N files (default 10,000) of about B bytes in all (default
   * a tenth are near-copies: same size, one byte changed at the start, in the
     middle or at the end,
   * a few are empty,
-  * four are 64 MiB files, two of them equal.
+  * four are 64 MiB files, two of them equal (none with --no-big).
 
 Every name carries an extension of the default duplicate groups, nothing is
 hidden and there are no links, so every tool sees the same files. The same
@@ -33,6 +33,7 @@ def main():
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--bytes", type=float, default=2.8e9)
     parser.add_argument("--seed", type=int, default=42)
+    parser.add_argument("--no-big", action="store_true", help="leave out the four 64 MiB files")
     args = parser.parse_args()
 
     root = os.path.abspath(args.folder)
@@ -43,7 +44,7 @@ def main():
     empties = 5
     copies = args.files // 4
     near = args.files // 10
-    bigs = 4
+    bigs = 0 if args.no_big else 4
     originals = args.files - empties - copies - near - bigs
     # Mean of the originals' sizes so that all files together come to about the bytes asked for.
     budget = args.bytes - bigs * BIG
@@ -87,11 +88,12 @@ def main():
         place(bytes(data))
     for _ in range(empties):
         place(b"")
-    big = rng.randbytes(BIG)
-    place(big)
-    place(big)
-    place(rng.randbytes(BIG))
-    place(rng.randbytes(BIG))
+    if bigs:
+        big = rng.randbytes(BIG)
+        place(big)
+        place(big)
+        place(rng.randbytes(BIG))
+        place(rng.randbytes(BIG))
 
     total = 0
     for folder, _, names in os.walk(root):
