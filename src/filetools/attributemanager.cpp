@@ -43,6 +43,8 @@ void AttributeManager::openChangeDialog(ChangeMode mode)
     for (const SelectedItem& item : m_selection)
         paths.push_back(item.path);
     ChangeAttribute dialog(m_env, mode, std::move(paths));
+    // A change below big folders takes a while: the window keeps drawing meanwhile.
+    dialog.onProgress = [this] { m_host.pumpEvents(); };
     if (m_dialogs)
         m_dialogs->showChangeAttribute(dialog);
 }

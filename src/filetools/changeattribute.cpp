@@ -71,6 +71,8 @@ void ChangeAttribute::sBitBtn1Click()
 
     const FileSystem& fileSystem = m_env.fileSystem();
     for (const std::string& item : m_selection) {
+        if (onProgress)
+            onProgress();
         const bool isFolder = fileSystem.DirectoryExists(item);
         const bool isFile = fileSystem.FileExists(item);
         const bool takes = m_mode == ChangeMode::All || (m_mode == ChangeMode::FoldersOnly && isFolder) ||
@@ -113,6 +115,8 @@ void ChangeAttribute::FindFile(const std::string& folder, uint64_t device)
     }
 
     for (const auto& [name, isFolder] : entries) {
+        if (onProgress)
+            onProgress();
         const std::string path = prefix + name;
         if (isFolder) {
             const std::optional<EntryIdentity> identity = IdentifyEntry(fileSystem, path);

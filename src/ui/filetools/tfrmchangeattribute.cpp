@@ -104,8 +104,16 @@ LocalDateTime TfrmChangeAttribute::readMoment(const MomentRow& row) const
     return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec()};
 }
 
+void TfrmChangeAttribute::reject()
+{
+    if (!m_changing)
+        QDialog::reject();
+}
+
 void TfrmChangeAttribute::sBitBtn1Click()
 {
+    if (m_changing)
+        return;
     m_core.sCheckBox1 = m_boxes[0]->isChecked();
     m_core.sCheckBox2 = m_boxes[1]->isChecked();
     m_core.sCheckBox3 = m_boxes[2]->isChecked();
@@ -115,6 +123,16 @@ void TfrmChangeAttribute::sBitBtn1Click()
     m_core.created = readMoment(m_rows[0]);
     m_core.modified = readMoment(m_rows[1]);
     m_core.accessed = readMoment(m_rows[2]);
+    m_changing = true;
+    setEnabled(false);
+    struct Restore {
+        TfrmChangeAttribute& dialog;
+        ~Restore()
+        {
+            dialog.setEnabled(true);
+            dialog.m_changing = false;
+        }
+    } restore {*this};
     m_core.sBitBtn1Click();
     accept();
 }

@@ -66,7 +66,17 @@ void QtHost::setNavigationEnabled(bool enabled)
 
 void QtHost::pumpEvents()
 {
+    // The walks call this once per entry. Each processing polls every event
+    // source and goes over the timers (tens of microseconds), which made a walk
+    // of a million entries several times slower in the window than without it;
+    // so events are processed at most once per PumpInterval: a click on "Stop" or
+    // a repaint waits no longer than that, and the window still gets a turn
+    // every few milliseconds.
+    constexpr qint64 PumpIntervalNs = 4'000'000;
+    if (m_lastPump.isValid() && m_lastPump.nsecsElapsed() < PumpIntervalNs)
+        return;
     QCoreApplication::processEvents();
+    m_lastPump.start();
 }
 
 MessageAnswer QtHost::messageBox(MessageKind kind, std::string_view text, MessageButtons buttons)

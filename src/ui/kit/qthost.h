@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,6 +59,8 @@ private:
     QPointer<MainStatusBar> m_statusBar;
     QPointer<QWidget> m_navigation;
     Replacements m_replacements;
+    // When pumpEvents last processed the window's events (invalid before the first time).
+    QElapsedTimer m_lastPump;
 };
 
 } // namespace tw
