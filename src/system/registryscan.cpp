@@ -6,6 +6,7 @@
 #include "common/machine/environment.h"
 #include "common/base/text.h"
 #include "common/registry/registry.h"
+#include "common/shell/entryidentity.h"
 
 namespace tw {
 namespace {
@@ -190,11 +191,19 @@ void RegistryScan::CheckKey(const std::string& path, const std::string& name, Re
         const std::string text = toUtf8(units);
         if (text.empty() || text[0] == 'A' || text[0] == 'a' || DriveVolumeSerial(text[0]) == 0)
             continue;
-        if (files.FileExists(text))
+        // One look at the disk per text: a name that is not there exactly costs a
+        // reading of its folder (the case-blind match), which in a folder of
+        // thousands of files is most of the scan's time.
+        const std::optional<EntryIdentity> named = IdentifyEntry(files, text, FollowLink::Yes);
+        if (named && named->kind == EntryKind::File)
             continue;
         const std::optional<std::string> candidate = NormalizeValuePath(text);
-        if (!candidate || extensionOf(*candidate).empty() || files.DirectoryExists(*candidate)
-            || files.FileExists(*candidate))
+        if (!candidate || extensionOf(*candidate).empty())
+            continue;
+        // Most texts are their own candidate: then the look above answers for it.
+        const std::optional<EntryIdentity> entry =
+            *candidate == text ? named : IdentifyEntry(files, *candidate, FollowLink::Yes);
+        if (entry && (entry->kind == EntryKind::Folder || entry->kind == EntryKind::File))
             continue;
         m_found({std::string(InvalidLinkToFile), text, std::string(RootAbbreviation(root)), path, valueName});
     }

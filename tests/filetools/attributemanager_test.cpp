@@ -147,6 +147,30 @@ TEST_F(AttributeManagerTest, AllWithAndWithoutSubfolders)
     EXPECT_EQ(settable("C:\\second\\d.txt"), FileAttribute::Archive);
 }
 
+TEST_F(AttributeManagerTest, TheWindowGetsATurnForEveryItemTheChangeReaches)
+{
+    // C:\top holds a.txt and sub; sub holds b.txt and deep; deep holds c.txt.
+    struct Case {
+        bool subfolders;
+        int items;
+    };
+    for (const Case c : {Case {true, 7}, Case {false, 2}}) {
+        select({"C:\\top", "C:\\loose.txt"});
+        const int before = host.pumpCount();
+        int changedBeforeAPump = -1;
+        host.onEveryPump([&] {
+            // The first turn comes before the first item is changed.
+            if (changedBeforeAPump < 0)
+                changedBeforeAPump = settable("C:\\top") == FileAttribute::Hidden ? 1 : 0;
+        });
+        applyWith(&AttributeManager::ToolButton4Click, c.subfolders, FileAttribute::Hidden);
+        host.onEveryPump([] {});
+        EXPECT_EQ(host.pumpCount() - before, c.items) << c.subfolders;
+        EXPECT_EQ(changedBeforeAPump, 0);
+        applyWith(&AttributeManager::ToolButton4Click, true, 0);
+    }
+}
+
 TEST_F(AttributeManagerTest, AllBoxesUncheckedClearsEverySettableBit)
 {
     FileSystem& fileSystem = prefix.env().fileSystem();

@@ -100,6 +100,8 @@ TEST_F(RegistryCleanerTest, FindsEmptyExtensionKeysAndDeadFileLinksOnly)
         {"absent", "Q:\\missing.exe"},
         {"noext", "C:\\Tools\\readme"},
         {"folder", "C:\\Some.Folder"},
+        {"foldercase", "C:\\SOME.FOLDER"},
+        {"filecase", "c:\\tools\\APP.EXE"},
         {"two", "C:\\missing\\a.exe C:\\missing\\b.exe"},
         {"pipe", "C:\\missing\\x|y.exe"},
         {"equals", "C:\\missing\\x=y.exe"},

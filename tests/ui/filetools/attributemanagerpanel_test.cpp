@@ -203,6 +203,50 @@ private slots:
                  FileAttribute::Hidden | FileAttribute::Archive);
     }
 
+    void changeDialogTakesNoInputWhileItChanges()
+    {
+        test::TempPrefix prefix;
+        prefix.writeFile("C:\\tree\\a.txt", "a");
+        prefix.writeFile("C:\\tree\\sub\\b.txt", "b");
+        ChangeAttribute core(prefix.env(), ChangeMode::All, {"C:\\tree"});
+        TfrmChangeAttribute dialog(core);
+        dialog.show();
+        int turns = 0;
+        bool enabledMeanwhile = true;
+        bool visibleAfterCancel = false;
+        core.onProgress = [&] {
+            if (turns++ != 1)
+                return;
+            enabledMeanwhile = dialog.isEnabled();
+            // Cancel, Escape and the close box all end in reject(); OK again would
+            // start the change a second time inside the first one.
+            dialog.findChild<QPushButton*>("sBitBtn2")->click();
+            dialog.reject();
+            dialog.close();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            dialog.findChild<QPushButton*>("sBitBtn1")->click();
+            visibleAfterCancel = dialog.isVisible();
+        };
+        dialog.findChild<QCheckBox*>("sCheckBox5")->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("sBitBtn1"), Qt::LeftButton);
+
+        QCOMPARE(turns, 4); // C:\tree, a.txt, sub, sub\b.txt: once each
+        QVERIFY(!enabledMeanwhile);
+        QVERIFY(visibleAfterCancel);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.isEnabled());
+        for (const char* path : {"C:\\tree", "C:\\tree\\a.txt", "C:\\tree\\sub", "C:\\tree\\sub\\b.txt"}) {
+            const uint32_t attributes = prefix.env().fileSystem().GetFileAttributes(path).value_or(0);
+            QVERIFY2(attributes & FileAttribute::Hidden, path);
+        }
+        // Once the change is over, Cancel closes a dialog again.
+        TfrmChangeAttribute second(core);
+        second.show();
+        second.findChild<QPushButton*>("sBitBtn2")->click();
+        QVERIFY(!second.isVisible());
+        QCOMPARE(second.result(), int(QDialog::Rejected));
+    }
+
     void infoDialogShowsTheFields()
     {
         test::TempPrefix prefix;
