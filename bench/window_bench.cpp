@@ -13,9 +13,11 @@
 // folders" over the selection PATH...: its dialog opens and OK is pressed with
 // "Include subfolders" and "Archive" checked).
 //
-// Prints rows, search_ms, ticks, max_gap_ms (and when it began), the number of
-// gaps over 100 ms, the five longest gaps, open_ms (building and showing the
-// window) and max_rss_kb. HOME and the XDG folders point into a scratch folder;
+// Prints rows, search_ms, ticks, max_gap_ms (when it began and how much of it
+// the window thread spent working rather than waiting for a core), the number of
+// gaps over 100 ms, the five longest gaps, max_busy_gap_ms (the most processor
+// time the window thread used between two ticks: the gap an idle machine would
+// show), open_ms (building and showing the window) and max_rss_kb. HOME and the XDG folders point into a scratch folder;
 // the program folder is made there too (reached through the prefix's z: drive).
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +27,8 @@
 #include <QToolButton>
 
 #include <sys/resource.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +53,16 @@ namespace {
 struct Gap {
     double atMs;   // its beginning, since the click
     double ms;
+    double cpuMs;  // processor time the window thread used meanwhile
 };
+
+// Processor time of the calling thread (user and system), in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 struct ToolSetup {
     const char* name;
@@ -177,6 +190,7 @@ int main(int argc, char** argv)
         std::vector<Gap> gaps;
         QElapsedTimer since;
         qint64 lastTick = 0;
+        qint64 lastCpu = threadCpuNs();
         qint64 started = -1;
         qint64 ended = -1;
         bool clicked = false;
@@ -185,8 +199,10 @@ int main(int argc, char** argv)
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = since.nsecsElapsed();
-            gaps.push_back({(lastTick - started) / 1e6, (now - lastTick) / 1e6});
+            const qint64 cpu = threadCpuNs();
+            gaps.push_back({(lastTick - started) / 1e6, (now - lastTick) / 1e6, (cpu - lastCpu) / 1e6});
             lastTick = now;
+            lastCpu = cpu;
             if (clicked && ended < 0 && !busy())
                 ended = now;
             if (ended >= 0 && now - ended > 1'000'000'000LL)
@@ -246,11 +262,19 @@ int main(int argc, char** argv)
         std::printf("search_ms: %.1f\n", (ended - started) / 1e6);
         std::printf("ticks: %zu\n", gaps.size());
         if (!longest.empty())
-            std::printf("max_gap_ms: %.1f at %.1f ms\n", longest.front().ms, longest.front().atMs);
+            std::printf("max_gap_ms: %.1f at %.1f ms (window thread busy %.1f ms of it)\n", longest.front().ms,
+                        longest.front().atMs, longest.front().cpuMs);
         std::printf("gaps_over_100ms: %zu\n", over);
-        std::printf("longest:");
+        std::printf("longest (ms@start, busy):");
         for (size_t i = 0; i < longest.size() && i < 5; ++i)
-            std::printf(" %.1f@%.0f", longest[i].ms, longest[i].atMs);
+            std::printf(" %.1f@%.0f,%.1f", longest[i].ms, longest[i].atMs, longest[i].cpuMs);
+        // The gap in which the window thread itself worked longest: what the
+        // loop's turns cost without the waits for a core on a busy machine.
+        std::vector<Gap> busiest = gaps;
+        std::sort(busiest.begin(), busiest.end(), [](const Gap& a, const Gap& b) { return a.cpuMs > b.cpuMs; });
+        if (!busiest.empty())
+            std::printf("\nmax_busy_gap_ms: %.1f (gap %.1f ms at %.1f ms)", busiest.front().cpuMs, busiest.front().ms,
+                        busiest.front().atMs);
         std::printf("\nmax_rss_kb: %ld\n", maxRssKb());
     }
     std::string error;

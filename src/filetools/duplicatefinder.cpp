@@ -416,7 +416,15 @@ void DuplicateFinder::analyse()
 
 void DuplicateFinder::fillDuplicateList(const std::vector<DuplicateRow>& rows)
 {
+    // Tens of thousands of rows take the window thread a while: the window gets
+    // a turn every FillRowsPerTurn rows (a few milliseconds of work).
+    constexpr size_t FillRowsPerTurn = 1024;
+    size_t sinceTurn = 0;
     for (const DuplicateRow& row : rows) {
+        if (++sinceTurn == FillRowsPerTurn) {
+            sinceTurn = 0;
+            m_host.pumpEvents();
+        }
         const std::string_view name = ExtractFileName(row.path);
         const size_t dot = name.rfind('.');
         const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
