@@ -104,6 +104,9 @@ void ChangeAttribute::FindFile(const std::string& folder, uint64_t device)
         if (!find)
             return; // a folder that cannot be listed: nothing below it changes
         do {
+            // A folder of tens of thousands of entries takes a while to read.
+            if (onProgress)
+                onProgress();
             if (entry.name == "." || entry.name == "..")
                 continue;
             // A link is a leaf of the walk and is not changed: a change would reach

@@ -46,10 +46,11 @@ public:
     LocalDateTime modified = DefaultChangeMoment;
     LocalDateTime accessed = DefaultChangeMoment;
 
-    // Called once for each item the change reaches (the selected ones and every
-    // entry below the selected folders), before the item is changed: the window
-    // processes its pending events there, so that a change over a big tree keeps
-    // it responsive.
+    // Called before each item the change takes up (the selected ones and every
+    // entry below the selected folders) and for each entry read from a folder
+    // below them: the window processes its pending events there, so that a
+    // change over a big tree, or a folder of many thousands of entries, keeps it
+    // responsive.
     std::function<void()> onProgress;
 
     // The clock of the "Current" buttons (the local clock unless a test sets one).

@@ -150,11 +150,13 @@ TEST_F(AttributeManagerTest, AllWithAndWithoutSubfolders)
 TEST_F(AttributeManagerTest, TheWindowGetsATurnForEveryItemTheChangeReaches)
 {
     // C:\top holds a.txt and sub; sub holds b.txt and deep; deep holds c.txt.
+    // A turn before each of the two selected items, and below C:\top one for
+    // each entry read ("." and ".." included) and one before each entry taken up.
     struct Case {
         bool subfolders;
-        int items;
+        int turns;
     };
-    for (const Case c : {Case {true, 7}, Case {false, 2}}) {
+    for (const Case c : {Case {true, 2 + (4 + 2) + (4 + 2) + (3 + 1)}, Case {false, 2}}) {
         select({"C:\\top", "C:\\loose.txt"});
         const int before = host.pumpCount();
         int changedBeforeAPump = -1;
@@ -165,7 +167,7 @@ TEST_F(AttributeManagerTest, TheWindowGetsATurnForEveryItemTheChangeReaches)
         });
         applyWith(&AttributeManager::ToolButton4Click, c.subfolders, FileAttribute::Hidden);
         host.onEveryPump([] {});
-        EXPECT_EQ(host.pumpCount() - before, c.items) << c.subfolders;
+        EXPECT_EQ(host.pumpCount() - before, c.turns) << c.subfolders;
         EXPECT_EQ(changedBeforeAPump, 0);
         applyWith(&AttributeManager::ToolButton4Click, true, 0);
     }

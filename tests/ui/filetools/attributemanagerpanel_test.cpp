@@ -230,7 +230,9 @@ private slots:
         dialog.findChild<QCheckBox*>("sCheckBox5")->setChecked(true);
         QTest::mouseClick(dialog.findChild<QPushButton*>("sBitBtn1"), Qt::LeftButton);
 
-        QCOMPARE(turns, 4); // C:\tree, a.txt, sub, sub\b.txt: once each
+        // Before C:\\tree; four entries read in it and two taken up; three read
+        // in sub and one taken up.
+        QCOMPARE(turns, 1 + 4 + 2 + 3 + 1);
         QVERIFY(!enabledMeanwhile);
         QVERIFY(visibleAfterCancel);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
