@@ -4,8 +4,9 @@
 // the prefix's drives) with "Include subfolders" checked, in the mode that takes
 // files and folders: every file and folder below the selected folders gets the
 // attributes chosen (default --archive: "Archive" alone; --none clears the four;
-// --readonly: "Read Only" alone). Prints the items changed by the walk as the
-// machine counts them afterwards (`items`), `ms` (the change alone) and
+// --readonly: "Read Only" alone). Prints `turns` (how often the change would have
+// given the window a turn: once per entry read from a folder, "." and ".."
+// included, and once per item taken up), `ms` (the change alone) and
 // `max_rss_kb`. HOME and the XDG folders point into a scratch folder; PREFIX
 // itself is changed (that is what is measured): run it on a generated prefix.
 #include <sys/resource.h>
@@ -57,15 +58,15 @@ int main(int argc, char** argv)
             change.sCheckBox1 = true;
             change.sCheckBox2 = readOnly;
             change.sCheckBox3 = archive;
-            uint64_t items = 0;
-            change.onProgress = [&items] { ++items; };
+            uint64_t turns = 0;
+            change.onProgress = [&turns] { ++turns; };
             const auto start = std::chrono::steady_clock::now();
             change.sBitBtn1Click();
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             rusage usage {};
             getrusage(RUSAGE_SELF, &usage);
-            std::printf("items: %llu\nms: %.1f\nmax_rss_kb: %ld\n", static_cast<unsigned long long>(items), ms,
+            std::printf("turns: %llu\nms: %.1f\nmax_rss_kb: %ld\n", static_cast<unsigned long long>(turns), ms,
                         usage.ru_maxrss);
         }
     }

@@ -230,7 +230,7 @@ private slots:
         dialog.findChild<QCheckBox*>("sCheckBox5")->setChecked(true);
         QTest::mouseClick(dialog.findChild<QPushButton*>("sBitBtn1"), Qt::LeftButton);
 
-        // Before C:\\tree; four entries read in it and two taken up; three read
+        // Before C:\tree; four entries read in it and two taken up; three read
         // in sub and one taken up.
         QCOMPARE(turns, 1 + 4 + 2 + 3 + 1);
         QVERIFY(!enabledMeanwhile);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +222,26 @@ private slots:
         host.pumpEvents();
         QCOMPARE(order, (std::vector<int>{1, 2, 3, 4}));
         QCOMPARE(onWindowThread, (std::vector<bool>{true, true, true}));
+    }
+
+    void pumpingOftenStillRunsPostedWorkWithinAFewMilliseconds()
+    {
+        test::TempPrefix prefix;
+        QWidget window;
+        QtHost host(window, prefix.env().fileSystem());
+        int runs = 0;
+        // A walk pumps once per entry; the first pump always processes.
+        host.post([&] { ++runs; });
+        host.pumpEvents();
+        QCOMPARE(runs, 1);
+        // Work posted meanwhile runs at one of the next pumps, a few
+        // milliseconds later at most, however often the walk pumps.
+        host.post([&] { ++runs; });
+        QElapsedTimer clock;
+        clock.start();
+        while (runs < 2 && clock.elapsed() < 1000)
+            host.pumpEvents();
+        QCOMPARE(runs, 2);
     }
 
     void pickedHostFoldersComeBackAsWindowsPaths()
