@@ -50,6 +50,7 @@
 #include "startup/uninstaller.h"
 #include "support/fakehost.h"
 #include "support/hostfiles.h"
+#include "support/rowname.h"
 #include "support/tempprefix.h"
 #include "support/unprivileged.h"
 #include "system/internetclean.h"
@@ -173,6 +174,45 @@ std::string Differences(const TreeSnapshot& before, const TreeSnapshot& after)
         if (!before.count(name))
             text += "  new: " + name + " (" + state + ")\n";
     return text;
+}
+
+// Each kind of change the sweep looks for shows in the snapshot.
+TEST(CanarySnapshot, SeesEveryKindOfChange)
+{
+    struct Change {
+        const char* name;
+        std::function<void(const fs::path&)> apply;
+    };
+    const Change changes[] = {
+        {"content", [](const fs::path& d) { writeHostFile(d / "f.txt", "other"); }},
+        {"mode", [](const fs::path& d) { fs::permissions(d / "f.txt", fs::perms::owner_read); }},
+        {"attribute", [](const fs::path& d) { ::lsetxattr((d / "f.txt").c_str(), "user.DOSATTRIB", "0x2", 3, 0); }},
+        {"time", [](const fs::path& d) {
+             const timespec times[2] = {{5, 0}, {5, 0}};
+             ::utimensat(AT_FDCWD, (d / "f.txt").c_str(), times, 0);
+         }},
+        {"name", [](const fs::path& d) { fs::rename(d / "f.txt", d / "F.txt"); }},
+        {"removal", [](const fs::path& d) { fs::remove(d / "sub" / "g.txt"); }},
+        {"new entry", [](const fs::path& d) { writeHostFile(d / "sub" / "new.txt", ""); }},
+        {"link target", [](const fs::path& d) {
+             fs::remove(d / "l");
+             fs::create_symlink("sub", d / "l");
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        test::ScratchHome scratch("tidewick-snapshot");
+        const fs::path folder = scratch.root() / "canary";
+        writeHostFile(folder / "f.txt", "bytes");
+        writeHostFile(folder / "sub" / "g.txt", "more");
+        fs::create_symlink("f.txt", folder / "l");
+        const TreeSnapshot before = TakeSnapshot(folder);
+        EXPECT_EQ(Differences(before, TakeSnapshot(folder)), "");
+        change.apply(folder);
+        EXPECT_NE(Differences(before, TakeSnapshot(folder)), "");
+        std::string error;
+        EXPECT_TRUE(scratch.remove(&error)) << error;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -922,21 +962,43 @@ void Sweep(const NamedAction& action, Run run)
 
     EXPECT_EQ(Differences(before, TakeSnapshot(field.canary)), "") << "the canary changed";
     field.expectTrapsKept();
+    if (run == Run::Unprivileged) {
+        EXPECT_TRUE(present(field.work / "locked" / "inside.tmp")) << "a folder the user cannot list was entered";
+    }
     action.expect(field);
 }
 
-TEST(CanarySweep, EveryDestructiveActionLeavesTheCanaryAlone)
+// The actions that walk D:\work, run again as an unprivileged user.
+std::vector<NamedAction> WalkingActions()
 {
-    for (const NamedAction& action : AllActions())
-        Sweep(action, Run::AsCaller);
+    std::vector<NamedAction> walking;
+    for (NamedAction& action : AllActions())
+        if (action.walksWork)
+            walking.push_back(std::move(action));
+    return walking;
 }
 
-TEST(CanarySweep, WalksAsAnUnprivilegedUserPassAFolderTheyCannotList)
+std::string ActionName(const ::testing::TestParamInfo<size_t>& info, const std::vector<NamedAction>& actions)
 {
-    for (const NamedAction& action : AllActions())
-        if (action.walksWork)
-            Sweep(action, Run::Unprivileged);
+    return test::IdentifierOf(actions.at(info.param).name);
 }
+
+class CanarySweep : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(CanarySweep, LeavesTheCanaryAlone) { Sweep(AllActions().at(GetParam()), Run::AsCaller); }
+
+INSTANTIATE_TEST_SUITE_P(Actions, CanarySweep, ::testing::Range(size_t(0), AllActions().size()),
+                         [](const auto& info) { return ActionName(info, AllActions()); });
+
+class UnprivilegedCanarySweep : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(UnprivilegedCanarySweep, PassesAFolderTheUserCannotList)
+{
+    Sweep(WalkingActions().at(GetParam()), Run::Unprivileged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, UnprivilegedCanarySweep, ::testing::Range(size_t(0), WalkingActions().size()),
+                         [](const auto& info) { return ActionName(info, WalkingActions()); });
 
 } // namespace
 } // namespace tw
