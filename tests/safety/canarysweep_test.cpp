@@ -14,10 +14,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -29,7 +31,9 @@
 #include <vector>
 
 #include "cleaner/drivecleaner.h"
+#include "common/base/platformerror.h"
 #include "common/fs/filesystem.h"
+#include "common/fs/mountinfo.h"
 #include "common/registry/registry.h"
 #include "common/shell/removal.h"
 #include "common/shell/shell.h"
@@ -247,6 +251,16 @@ public:
         // Opened again for the removal of the test folder.
         std::error_code error;
         fs::permissions(work / "locked", fs::perms::owner_all, error);
+        // A mounted file system that an action moved elsewhere is unmounted
+        // where it is now, deepest first, so that a fault never leaves a mount behind.
+        std::vector<std::string> moved;
+        const std::string below = prefix.root().string() + "/";
+        for (const MountEntry& mount : readMountInfo())
+            if (mount.mountPoint.starts_with(below))
+                moved.push_back(mount.mountPoint);
+        std::sort(moved.rbegin(), moved.rend());
+        for (const std::string& point : moved)
+            ::umount2(point.c_str(), MNT_DETACH);
     }
 
     Environment& env() { return prefix.env(); }
@@ -595,6 +609,8 @@ void RunSystemClean(MineField& f, bool recycleBinOnly)
 {
     SystemClean tool(f.env(), f.host, *f.state);
     tool.open([] {});
+    // Files of the cleaned folders vanish while the clean goes on.
+    f.host.onEveryPump([&f] { f.vanish(); });
     if (recycleBinOnly) {
         tool.sBitBtn8Click();
         tool.lvOC().setChecked(SystemClean::RecycleBinRow, true);
@@ -646,6 +662,30 @@ void PlantSystemJunk(MineField& f)
                   readHostFile(fixture / "INetCookies/index.dat"));
     f.plantTraps(content);
     PlantTrash(f);
+}
+
+// A file system mounted inside a sub-folder of Temp: that sub-folder cannot go
+// to the Recycle Bin, which ends the clean with the system's error there.
+void PlantMountInTemp(MineField& f)
+{
+    PlantSystemJunk(f);
+    f.mountInside(f.prefix.host(TempFolderOf(f) + "\\olddir") / "mnt");
+}
+
+void RunSystemCleanUpToTheMount(MineField& f)
+{
+    SystemClean tool(f.env(), f.host, *f.state);
+    tool.open([] {});
+    tool.sBitBtn3Click();
+    EXPECT_THROW(tool.btnOCCleanClick(), PlatformError);
+}
+
+void ExpectTempCleanedUpToTheMount(MineField& f)
+{
+    const std::string temp = TempFolderOf(f);
+    EXPECT_FALSE(f.files().FileExists("C:\\windows\\Prefetch\\APP.EXE-1234.pf"));
+    EXPECT_FALSE(f.files().FileExists(temp + "\\a.tmp"));
+    EXPECT_TRUE(f.files().FileExists(temp + "\\olddir\\b.tmp")) << "the folder holding the mount moved";
 }
 
 void ExpectSystemCleaned(MineField& f)
@@ -915,6 +955,13 @@ std::vector<NamedAction> AllActions()
     }
     actions.push_back({"system clean (every row)", PlantSystemJunk,
                        [](MineField& f) { RunSystemClean(f, false); }, ExpectSystemCleaned});
+    actions.push_back({"system clean (every row, a file system mounted in a Temp sub-folder)",
+                       [](MineField& f) {
+                           PlantMountInTemp(f);
+                           if (!f.mountNote().empty())
+                               GTEST_SKIP() << f.mountNote();
+                       },
+                       RunSystemCleanUpToTheMount, ExpectTempCleanedUpToTheMount});
     actions.push_back({"emptying the Recycle Bin", PlantTrash, [](MineField& f) { RunSystemClean(f, true); },
                        [](MineField& f) { EXPECT_TRUE(f.trashedNames().empty()) << "the Recycle Bin was not emptied"; }});
     actions.push_back({"Internet clean (every node)", PlantBrowserJunk, RunInternetClean, ExpectBrowsersCleaned});
@@ -938,7 +985,7 @@ void Sweep(const NamedAction& action, Run run)
     SCOPED_TRACE(action.name);
     MineField field(run);
     action.plant(field);
-    if (::testing::Test::HasFatalFailure())
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
         return;
     if (!field.mountNote().empty())
         std::cout << "[ NOTE ] " << action.name << ": " << field.mountNote() << "\n";
