@@ -313,6 +313,17 @@ public:
     }
     const std::string& mountNote() const { return m_mountNote; }
 
+    // A bind mount of source on a folder inside it: the same tree reached again.
+    void bindInside(const fs::path& source, const fs::path& folder)
+    {
+        fs::create_directories(folder);
+        if (::mount(source.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            m_mountNote = "no bind mount was made (" + std::string(std::strerror(errno)) + ")";
+            return;
+        }
+        m_binds.push_back(folder);
+    }
+
     // The files that vanish between a search and its action.
     void vanish()
     {
@@ -336,6 +347,12 @@ public:
             if (fs::exists(fs::symlink_status(file.parent_path()))) {
                 EXPECT_TRUE(present(file)) << "a name Windows cannot hold was reached: " << file;
             }
+        }
+        for (const fs::path& bind : m_binds) {
+            struct stat inside {}, source {};
+            EXPECT_EQ(::stat(bind.c_str(), &inside), 0) << bind << " is gone";
+            EXPECT_EQ(::stat(work.c_str(), &source), 0);
+            EXPECT_EQ(inside.st_ino, source.st_ino) << bind << " is no longer the bind mount";
         }
         for (const auto& volume : m_volumes) {
             struct stat inside {}, parent {};
@@ -423,6 +440,7 @@ private:
     }
 
     Run m_run;
+    std::vector<fs::path> m_binds;
     std::vector<fs::path> m_fifos;
     std::vector<fs::path> m_invisible;
     std::vector<fs::path> m_vanishing;
@@ -435,6 +453,16 @@ public:
 
 // ---------------------------------------------------------------------------
 // The actions.
+
+// The folder files are moved or copied into holds traps of its own, and links
+// named like the files that arrive: a file replacing one must replace the link,
+// never write through it.
+void PlantDestination(MineField& f, const fs::path& folder, const std::vector<std::string>& arriving)
+{
+    f.plantTraps(folder);
+    for (const std::string& name : arriving)
+        fs::create_symlink(f.canary / "hidden.txt", folder / name);
+}
 
 // The drive cleaner over the user folder D:\work with its default wildcards,
 // every finding checked, "Delete" by the given removal method.
@@ -457,7 +485,11 @@ void RunDriveCleaner(MineField& f, int32_t method)
     tool.btnDCDeleteClick();
 }
 
-void PlantJunk(MineField& f) { writeHostFile(f.work / "junk.tmp", "junk"); }
+void PlantJunk(MineField& f)
+{
+    writeHostFile(f.work / "junk.tmp", "junk");
+    PlantDestination(f, f.prefix.host(RemovalFolder), {"junk.tmp"});
+}
 
 // The duplicate finder over D:\work, every row checked.
 std::unique_ptr<DuplicateFinder> SearchDuplicates(MineField& f)
@@ -476,6 +508,8 @@ std::unique_ptr<DuplicateFinder> SearchDuplicates(MineField& f)
 
 void PlantDuplicates(MineField& f)
 {
+    PlantDestination(f, f.prefix.host("D:\\moved"), {"dup1.bin", "dup2.bin"});
+    PlantDestination(f, f.prefix.host(RemovalFolder), {"dup1.bin", "dup2.bin"});
     writeHostFile(f.work / "dup1.bin", DuplicateBytes);
     writeHostFile(f.work / "sub" / "dup2.bin", DuplicateBytes);
     writeHostFile(f.work / "vanish-twin.tmp", "listed, then gone");
@@ -489,9 +523,21 @@ void RunDuplicateDelete(MineField& f, int32_t method)
     tool->btnDFDeleteClick();
 }
 
+// A file that arrived in a destination: a regular file (not the link that stood
+// there before) with the bytes it left with.
+::testing::AssertionResult ArrivedFile(const fs::path& path, std::string_view bytes)
+{
+    if (fs::is_symlink(path))
+        return ::testing::AssertionFailure() << path << " is still the link that stood there";
+    if (!fs::is_regular_file(path))
+        return ::testing::AssertionFailure() << path << " did not arrive";
+    if (readHostFile(path) != bytes)
+        return ::testing::AssertionFailure() << path << " holds other bytes";
+    return ::testing::AssertionSuccess();
+}
+
 void RunDuplicateTransfer(MineField& f, bool move)
 {
-    f.prefix.makeFolder("D:\\moved");
     const auto tool = SearchDuplicates(f);
     f.host.answerFolder("D:\\moved");
     if (move)
@@ -527,6 +573,7 @@ void RunShortcutDoctor(MineField& f, int32_t method)
 
 void PlantBrokenShortcut(MineField& f)
 {
+    PlantDestination(f, f.prefix.host(RemovalFolder), {"broken.lnk"});
     writeHostFile(f.work / "broken.lnk", SerializeShellLink(MineField::linkTo("D:\\nowhere\\missing.exe")));
 }
 
@@ -876,8 +923,10 @@ void ExpectUninstallEntryGone(MineField& f)
 // A file system mounted inside D:\work (as root only).
 void MountInWork(MineField& f)
 {
-    if (!f.unprivileged())
-        f.mountInside(f.work / "mnt");
+    if (f.unprivileged())
+        return;
+    f.mountInside(f.work / "mnt");
+    f.bindInside(f.work, f.work / "sub" / "loop");
 }
 
 // One action: its real target planted beside the traps, the action through its
@@ -907,7 +956,7 @@ std::vector<NamedAction> AllActions()
                                if (m == 1) {
                                    EXPECT_TRUE(f.trashed("junk.tmp")) << "not in the Recycle Bin";
                                } else if (m == 3) {
-                                   EXPECT_TRUE(present(f.prefix.host(std::string(RemovalFolder) + "junk.tmp")));
+                                   EXPECT_TRUE(ArrivedFile(f.prefix.host(std::string(RemovalFolder) + "junk.tmp"), "junk"));
                                }
                            },
                            true});
@@ -923,14 +972,15 @@ std::vector<NamedAction> AllActions()
                        [](MineField& f) { RunDuplicateTransfer(f, true); },
                        [](MineField& f) {
                            ExpectDuplicatesGone(f);
-                           EXPECT_TRUE(present(f.prefix.host("D:\\moved\\dup1.bin")));
+                           EXPECT_TRUE(ArrivedFile(f.prefix.host("D:\\moved\\dup1.bin"), DuplicateBytes));
+                           EXPECT_TRUE(ArrivedFile(f.prefix.host("D:\\moved\\dup2.bin"), DuplicateBytes));
                        },
                        true});
     actions.push_back({"duplicate finder Copy to",
                        [](MineField& f) { PlantDuplicates(f); MountInWork(f); },
                        [](MineField& f) { RunDuplicateTransfer(f, false); },
                        [](MineField& f) {
-                           EXPECT_TRUE(present(f.prefix.host("D:\\moved\\dup1.bin")));
+                           EXPECT_TRUE(ArrivedFile(f.prefix.host("D:\\moved\\dup1.bin"), DuplicateBytes));
                            EXPECT_TRUE(present(f.work / "dup1.bin"));
                        },
                        true});
