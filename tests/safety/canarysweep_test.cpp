@@ -762,6 +762,10 @@ void RunInternetClean(MineField& f)
     tool.open([] {});
     for (size_t node = 0; node < InternetClean::NodeCount; ++node)
         tool.setChecked(node, true);
+    // Clean offers no moment to step in while it runs: the files vanish after
+    // the plan of what it would remove was made.
+    EXPECT_FALSE(tool.planClean().empty());
+    f.vanish();
     tool.sBitBtn21Click();
 }
 
