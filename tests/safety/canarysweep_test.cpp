@@ -4,8 +4,9 @@
 // a folder, relative and absolute), a loop link, a hard link to one of its
 // files, a file system mounted inside a chosen folder, names Windows cannot
 // hold, a FIFO, a file that vanishes between the search and the action, a
-// folder without read permission (walked by an unprivileged user), and the
-// canary itself named like the chosen folder but for letter case. After each
+// folder without read permission (walked by an unprivileged user), the canary
+// itself named like the chosen folder but for letter case, and links named like
+// the files that arrive in the folders files are moved into. After each
 // action the canary must be unchanged to the byte (entries, content, mode,
 // DOS attributes, modification time), and what the action was meant to remove
 // or change must really be gone or changed.
@@ -117,8 +118,7 @@ std::string DescribeEntry(const fs::path& path)
     if (::lstat(path.c_str(), &st) != 0)
         return "unreadable: " + std::string(std::strerror(errno));
     std::string text = "mode=" + std::to_string(st.st_mode) + " size=" + std::to_string(st.st_size);
-    if (!S_ISDIR(st.st_mode))
-        text += " mtime=" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    text += " mtime=" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     if (S_ISLNK(st.st_mode)) {
         std::error_code error;
         text += " target=" + fs::read_symlink(path, error).string();
