@@ -7,6 +7,9 @@
 // the gap between its ticks. The run goes on for a second after the search ended,
 // so that the list views' batched row updates are measured too.
 //
+// With --trace MS (after TOOL) the window thread's stack is written to standard
+// error every 20 ms while the loop has not ticked for MS milliseconds.
+//
 // TOOL: junk (drive cleaner), duplicates (duplicate finder), shortcuts (shortcut
 // doctor; without PATH its own "Only special folder"), registry (registry cleaner;
 // no PATH), attributes (the attribute manager's "Change attributes of files and
@@ -26,11 +29,17 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,6 +88,28 @@ const ToolSetup Tools[] = {
     {"attributes", "frmFile", "sSpeedButton1", nullptr},
 };
 
+// --trace MS: while the loop has not ticked for MS milliseconds, the window
+// thread's stack is written to standard error every 20 ms (addresses in
+// window_bench as "(+0x...)": resolve them with addr2line -f -C -e window_bench).
+std::atomic<qint64> lastTickNs {0};
+std::atomic<bool> tracing {false};
+
+qint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void writeStack(int)
+{
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    static const char end[] = "----\n";
+    (void)!write(STDERR_FILENO, end, sizeof end - 1);
+}
+
 int usage()
 {
     std::fputs("usage: window_bench PREFIX junk|duplicates|shortcuts|registry|attributes [PATH...]\n", stderr);
@@ -105,7 +136,29 @@ int main(int argc, char** argv)
     if (!setup)
         return usage();
     const std::filesystem::path prefix = std::filesystem::absolute(argv[1]);
-    const std::vector<std::string> paths(argv + 3, argv + argc);
+    std::vector<std::string> paths(argv + 3, argv + argc);
+    qint64 traceMs = 0;
+    for (size_t i = 0; i + 1 < paths.size(); ++i) {
+        if (paths[i] == "--trace") {
+            traceMs = std::atoll(paths[i + 1].c_str());
+            paths.erase(paths.begin() + i, paths.begin() + i + 2);
+            break;
+        }
+    }
+    std::jthread watchdog;
+    if (traceMs > 0) {
+        void* warm[4];
+        backtrace(warm, 4); // loads the unwinder before any signal needs it
+        signal(SIGUSR2, writeStack);
+        watchdog = std::jthread([traceMs, window = pthread_self()](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const qint64 last = lastTickNs.load();
+                if (tracing.load() && last > 0 && monotonicNs() - last > traceMs * 1'000'000)
+                    pthread_kill(window, SIGUSR2);
+            }
+        });
+    }
 
     tw::test::ScratchHome scratch("tidewick-window-bench");
     const std::filesystem::path programHost = scratch.root() / "program";
@@ -203,6 +256,8 @@ int main(int argc, char** argv)
             gaps.push_back({(lastTick - started) / 1e6, (now - lastTick) / 1e6, (cpu - lastCpu) / 1e6});
             lastTick = now;
             lastCpu = cpu;
+            lastTickNs = monotonicNs();
+            tracing = clicked || started >= 0;
             if (clicked && ended < 0 && !busy())
                 ended = now;
             if (ended >= 0 && now - ended > 1'000'000'000LL)
@@ -247,6 +302,7 @@ int main(int argc, char** argv)
         since.start();
         tick.start();
         status = app.exec();
+        tracing = false;
         tick.stop();
         // Gaps that ended before the click do not count.
         std::erase_if(gaps, [](const Gap& gap) { return gap.atMs + gap.ms <= 0; });
