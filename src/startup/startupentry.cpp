@@ -121,6 +121,15 @@ std::string FormatStoreLine(const StoreLine& line)
     return text;
 }
 
+bool StoreLineHolds(std::string_view name, std::string_view path, std::string_view parameters)
+{
+    for (const std::string_view part : {name, path, parameters})
+        if (part.find_first_of("\r\n") != std::string_view::npos)
+            return false;
+    const StoreLine line{std::string(name), std::string(path), std::string(parameters), std::nullopt};
+    return ParseStoreLine(FormatStoreLine(line)) == line;
+}
+
 StoreLine ParseStoreLine(std::string_view text)
 {
     StoreLine line;

@@ -5,7 +5,8 @@
 // 2. The input's first line, taken as a Run value's text with the second line as
 //    its name, is disabled the way the start-up manager does it: the line written
 //    must read back with the same Name, Path and Parameters wherever the store
-//    line can hold them, and with the value's text as it was or without any.
+//    line can hold them (only a Name or Path with "<>" cannot be), and with the
+//    value's text as it was or without any.
 
 #include <cstdint>
 #include <cstdio>
@@ -53,8 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const tw::CommandParts parts = tw::SplitCommandLine(text);
     const tw::StoreLine disabled{name, parts.path, parts.parameters, tw::StoredValue{1, text}};
     const std::string written = tw::FormatStoreLine(disabled);
-    // A Name or Path with "<>" in it cannot be told from the separators.
-    if (name.find("<>") != std::string::npos || parts.path.find("<>") != std::string::npos)
+    // Only a Name or Path with "<>" in it cannot be told from the separators (the
+    // start-up manager then leaves the entry active).
+    const bool holds = tw::StoreLineHolds(name, parts.path, parts.parameters);
+    if (holds == (name.find("<>") != std::string::npos || parts.path.find("<>") != std::string::npos))
+        fail(holds ? "a store line is said to hold a Name or Path with \"<>\"" : "a store line is said not to hold an entry",
+             name + "\n" + text);
+    if (!holds)
         return 0;
     checkWrittenLine(disabled, written);
     const tw::StoreLine read = tw::ParseStoreLine(written);

@@ -98,6 +98,17 @@ TEST(StoreLine, ValueHoldingTheTailMarkerIsNotKept)
     EXPECT_EQ(ParseStoreLine(written), (StoreLine{"N", "C:\\a.exe", "x", std::nullopt}));
 }
 
+TEST(StoreLine, HoldsEveryEntryButSeparatorsInNameOrPathAndLineBreaks)
+{
+    EXPECT_TRUE(StoreLineHolds("N", "C:\\a.exe", "x<>y"));
+    EXPECT_TRUE(StoreLineHolds("N<", "C:\\a<.exe\"", "x\t<>\t1:y"));
+    EXPECT_TRUE(StoreLineHolds("", "", ""));
+    EXPECT_FALSE(StoreLineHolds("a<>b", "C:\\a.exe", ""));
+    EXPECT_FALSE(StoreLineHolds("N", "C:\\a<>.exe", ""));
+    EXPECT_FALSE(StoreLineHolds("N", "C:\\a.exe", "x\ny"));
+    EXPECT_FALSE(StoreLineHolds("N\r", "C:\\a.exe", ""));
+}
+
 TEST(StoreFileNames, NineOfOldAndTheNewOnes)
 {
     EXPECT_EQ(StoreFileName(Hive::Machine, RunKey::Run, false), "allRun.ini");
