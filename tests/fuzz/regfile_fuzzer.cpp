@@ -80,8 +80,8 @@ std::vector<uint8_t> textData(std::string_view text)
 
 // Keys as the registry cleaner's backup holds them: a root and a key path, each
 // value with a name and any type and data the registry may hold. Names are valid
-// UTF-8 (the registry's names are Unicode); key paths hold no line break or "]"
-// at the end, as a registry key name cannot.
+// UTF-8 (the registry's names are Unicode). A key line has no escapes, so key
+// paths with a line break are left out (see keyPathFits).
 std::vector<tw::RegFileKey> backupKeys(Bytes& bytes)
 {
     std::vector<tw::RegFileKey> keys;
@@ -105,10 +105,7 @@ std::vector<tw::RegFileKey> backupKeys(Bytes& bytes)
     return keys;
 }
 
-bool keyPathFits(const std::string& path)
-{
-    return path.find_first_of("\r\n") == std::string::npos && !path.empty() && path.back() != ']';
-}
+bool keyPathFits(const std::string& path) { return path.find_first_of("\r\n") == std::string::npos; }
 
 } // namespace
 
