@@ -22,28 +22,38 @@ fi
 
 scratch="$(mktemp -d /tmp/tidewick-fuzz-XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
-failed=()
-for target in "${targets[@]}"; do
-    name="${target%_fuzzer}"
-    corpus="tests/fuzz/corpus/$name"
-    dict="tests/fuzz/$name.dict"
+# One target per core at a time; each writes its verdict beside its log.
+run_target() {
+    local target="$1" name="${1%_fuzzer}"
+    local corpus="tests/fuzz/corpus/$name" dict="tests/fuzz/$name.dict"
     mkdir -p "$scratch/$name"
-    args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$scratch/$name/")
+    local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$scratch/$name/")
     [ -f "$dict" ] && args+=(-dict="$dict")
-    echo "== $target: ${seconds}s over $corpus"
-    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "build-fuzz/bin/$target" "${args[@]}" "$scratch/$name" "$corpus" >"$scratch/$name.log" 2>&1; then
+        echo "== $target: ${seconds}s over $corpus: $(grep -E '^(#[0-9]+.*DONE|Done)' "$scratch/$name.log" | tail -n 1)"
+    else
+        touch "$scratch/$name.failed"
+        echo "== $target: FAILED" >&2
         tail -n 40 "$scratch/$name.log" >&2
         ls "$scratch/$name" >&2 || true
-        failed+=("$target")
-        trap - EXIT
-        echo "run-fuzzers: the inputs of $target are kept in $scratch/$name" >&2
-    else
-        grep -E '^(#[0-9]+.*DONE|Done)' "$scratch/$name.log" | tail -n 1 || true
     fi
+}
+parallel="$(nproc)"
+for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+        wait -n || true
+    done
+    run_target "$target" &
+done
+wait
+failed=()
+for target in "${targets[@]}"; do
+    [ -e "$scratch/${target%_fuzzer}.failed" ] && failed+=("$target")
 done
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "run-fuzzers: failed: ${failed[*]}" >&2
+    trap - EXIT
+    echo "run-fuzzers: failed: ${failed[*]}; their inputs are kept in $scratch" >&2
     exit 1
 fi
 echo "run-fuzzers: ${#targets[@]} targets ran ${seconds}s each without a finding"

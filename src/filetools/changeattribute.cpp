@@ -126,7 +126,11 @@ void ChangeAttribute::FindFile(const std::string& folder, uint64_t device)
             if (firstTime)
                 FindFile(path, device);
         } else if (m_mode != ChangeMode::FoldersOnly) {
-            change(path);
+            // A file with further names is not changed either: its attributes and
+            // times belong to every name, and the others may lie outside the tree.
+            const std::optional<EntryIdentity> identity = IdentifyEntry(fileSystem, path);
+            if (identity && identity->linkCount <= 1)
+                change(path);
         }
     }
 }

@@ -66,8 +66,9 @@ private:
     // Changes one item: its attributes, then its times when "Use DateTime" is checked.
     void change(const std::string& path);
     // FindFile: walks the folder below the given one in the dialog's mode. It never
-    // descends a link (a linked entry is not changed either), never enters another
-    // file system than `device`, and never a Recycle Bin folder.
+    // descends a link (a linked entry is not changed either, nor a file with further
+    // hard links), never enters another file system than `device`, and never a
+    // Recycle Bin folder.
     void FindFile(const std::string& folder, uint64_t device);
     // Records a folder as entered; false when it was entered before.
     bool enter(uint64_t device, uint64_t inode) { return m_entered.emplace(device, inode).second; }

@@ -15,14 +15,10 @@ int RunJunkReport(ReportContext& context)
         std::fputs("usage: tidewick-report junk PATH...\n", context.err);
         return 2;
     }
-    std::vector<std::string> roots;
-    for (const std::string& argument : context.args) {
-        Result<std::string> path = WindowsPathArgument(context.env, argument);
-        if (!path) {
-            std::fprintf(context.err, "%s\n", path.error().c_str());
-            return 1;
-        }
-        roots.push_back(std::move(path.value()));
+    const Result<std::vector<std::string>> roots = WindowsPathArguments(context.env, context.args);
+    if (!roots) {
+        std::fprintf(context.err, "%s\n", roots.error().c_str());
+        return 1;
     }
 
     DriveCleaner tool(context.env, context.host, context.state);
@@ -30,7 +26,7 @@ int RunJunkReport(ReportContext& context)
     // walks the checked rows of that list.
     CheckList& paths = tool.lvDCDrive();
     paths.clear();
-    for (const std::string& root : roots)
+    for (const std::string& root : *roots)
         paths.setChecked(paths.append({root}, DriveCleaner::FolderIcon), true);
 
     const auto start = std::chrono::steady_clock::now();

@@ -39,6 +39,18 @@ Result<std::string> WindowsPathArgument(const Environment& env, std::string_view
     return windows;
 }
 
+Result<std::vector<std::string>> WindowsPathArguments(const Environment& env, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> paths;
+    for (const std::string& argument : arguments) {
+        Result<std::string> path = WindowsPathArgument(env, argument);
+        if (!path)
+            return Result<std::vector<std::string>>::failure(path.error());
+        paths.push_back(std::move(path.value()));
+    }
+    return paths;
+}
+
 void PrintStageTime(FILE* err, std::string_view name, double milliseconds)
 {
     std::fprintf(err, "%.*s_ms: %.1f\n", static_cast<int>(name.size()), name.data(), milliseconds);

@@ -34,6 +34,8 @@ void PrintCheckList(FILE* out, const CheckList& list);
 // host path becomes the path of the drive that holds it (as the folder pickers
 // do). Fails for a path that does not exist.
 Result<std::string> WindowsPathArgument(const Environment& env, std::string_view argument);
+// Every argument as a Windows path, in order; fails with the first that does not map.
+Result<std::vector<std::string>> WindowsPathArguments(const Environment& env, const std::vector<std::string>& arguments);
 
 // Prints "NAME_ms: X" to the error stream.
 void PrintStageTime(FILE* err, std::string_view name, double milliseconds);

@@ -11,14 +11,10 @@ namespace tw {
 
 int RunShortcutsReport(ReportContext& context)
 {
-    std::vector<std::string> roots;
-    for (const std::string& argument : context.args) {
-        Result<std::string> path = WindowsPathArgument(context.env, argument);
-        if (!path) {
-            std::fprintf(context.err, "%s\n", path.error().c_str());
-            return 1;
-        }
-        roots.push_back(std::move(path.value()));
+    const Result<std::vector<std::string>> roots = WindowsPathArguments(context.env, context.args);
+    if (!roots) {
+        std::fprintf(context.err, "%s\n", roots.error().c_str());
+        return 1;
     }
 
     ShortcutDoctor tool(context.env, context.host, context.state);
@@ -26,12 +22,12 @@ int RunShortcutsReport(ReportContext& context)
     // checked; with paths it holds the special folder unchecked and exactly the
     // given paths, checked, in order.
     tool.sSpeedButton3Click();
-    if (!roots.empty()) {
+    if (!roots->empty()) {
         CheckList& places = tool.lvSDPath();
         while (places.rowCount() > 1)
             places.remove(places.rowCount() - 1);
         places.setChecked(0, false);
-        for (const std::string& root : roots)
+        for (const std::string& root : *roots)
             places.setChecked(places.append({root}, ShortcutDoctor::FolderIcon), true);
     }
 

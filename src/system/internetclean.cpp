@@ -4,6 +4,7 @@
 #include "common/fs/filesystem.h"
 #include "common/machine/environment.h"
 #include "common/registry/registry.h"
+#include "common/shell/entryidentity.h"
 #include "common/tool/host.h"
 #include "common/tool/knownfolders.h"
 #include "common/tool/mainstate.h"
@@ -99,8 +100,11 @@ void InternetClean::deleteFile(const std::string& path)
         return;
     }
     // A link goes as a link; clearing attributes through it would change its target.
+    // A file with further names keeps its attributes too: they belong to every name,
+    // and the others lie outside the folder being emptied.
     const std::optional<uint32_t> attributes = files.GetFileAttributes(path);
-    if (attributes && !(*attributes & FileAttribute::ReparsePoint))
+    const std::optional<EntryIdentity> identity = IdentifyEntry(files, path);
+    if (attributes && !(*attributes & FileAttribute::ReparsePoint) && identity && identity->linkCount <= 1)
         files.SetFileAttributes(path, 0);
     files.DeleteFile(path);
 }

@@ -221,6 +221,29 @@ TEST_F(AttributeManagerTest, LinkedFolderInsideTheTreeIsNeitherChangedNorEntered
               0u);
 }
 
+// A file below the selected folder with a second name elsewhere is left as it
+// is: its attributes and times are those of the other name too.
+TEST_F(AttributeManagerTest, HardLinkedFileBelowIsNotChanged)
+{
+    const fs::path outside = prefix.root() / "outside" / "shared.txt";
+    writeHostFile(outside, "s");
+    fs::create_hard_link(outside, prefix.host("C:\\top") / "shared.txt");
+    const auto before = fs::last_write_time(outside);
+
+    select({"C:\\top"});
+    dialogs.onChange = [&](ChangeAttribute& dialog) {
+        dialog.sCheckBox2 = true;
+        dialog.sCheckBox5 = true;
+        dialog.sCheckBox6 = true;
+        dialog.sBitBtn1Click();
+    };
+    tool.ToolButton3Click();
+    EXPECT_EQ(settable("C:\\top\\a.txt"), FileAttribute::ReadOnly | FileAttribute::Hidden);
+    EXPECT_EQ(settable("C:\\top\\shared.txt"), FileAttribute::Archive);
+    EXPECT_NE(fs::status(outside).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(fs::last_write_time(outside), before);
+}
+
 TEST_F(AttributeManagerTest, WalkNeverEntersTheRecycleBin)
 {
     const fs::path trashed = prefix.homeTrash() / "files" / "old.txt";

@@ -55,18 +55,9 @@ run() {
     env -i PATH="$PATH" USER=tester LANG=C.UTF-8 HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
         QT_QPA_PLATFORM=offscreen "${sanitizers[@]}" "$@"
 }
-if [ ${#sanitizers[@]} -eq 0 ]; then
-    run TIDEWICK_SCREENSHOT="$work/window.png" timeout 120 "$prefix/bin/tidewick" > "$work/run.log" 2>&1 \
-        || { cat "$work/run.log" >&2; fail "the installed program did not end well"; }
-    [ -s "$work/window.png" ] || { cat "$work/run.log" >&2; fail "the installed program showed no window"; }
-else
-    # Under the sanitizers the window's scripted search stops on a misaligned
-    # panel pointer in the drive cleaner's button handler, which the widget
-    # tests do not meet; until that is found, the report alone checks where an
-    # installed copy keeps its state.
-    echo "sanitizer build: the installed window is not started" >&2
-    run timeout 120 "$prefix/bin/tidewick-report" junk 'C:\' > /dev/null 2>&1 || fail "tidewick-report"
-fi
+run TIDEWICK_SCREENSHOT="$work/window.png" timeout 120 "$prefix/bin/tidewick" > "$work/run.log" 2>&1 \
+    || { cat "$work/run.log" >&2; fail "the installed program did not end well"; }
+[ -s "$work/window.png" ] || { cat "$work/run.log" >&2; fail "the installed program showed no window"; }
 
 data="$home/.local/share/brindlewharf-tidewick"
 for folder in config "config/Disabled Registry" deleted prefix; do
@@ -75,9 +66,7 @@ done
 [ -e "$prefix/bin/config" ] && fail "config was written beside the installed executable"
 [ -e "$prefix/bin/deleted" ] && fail "deleted was written beside the installed executable"
 # The window creates the settings key; the report never writes the registry.
-if [ ${#sanitizers[@]} -eq 0 ]; then
-    grep -q 'Brindlewharf\\\\Tidewick 2.4' "$data/prefix/user.reg" || fail "no settings key in the prefix"
-fi
+grep -q 'Brindlewharf\\\\Tidewick 2.4' "$data/prefix/user.reg" || fail "no settings key in the prefix"
 
 # The report uses the same program folder: it writes the wildcard file again.
 rm -f "$data/config/ext.ini"

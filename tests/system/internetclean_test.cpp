@@ -1,6 +1,7 @@
 #include "system/internetclean.h"
 
 #include <sys/mount.h>
+#include <sys/xattr.h>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,15 @@ TEST_F(InternetCleanTest, EmptyFolderNeverLeavesItsFolder)
     fs::create_symlink(canary / "precious.txt", cache / "filelink.dat");
     // Read-only: clearing attributes through the link would make it writable.
     fs::permissions(canary / "precious.txt", fs::perms::owner_read);
+    // A second name of a canary file: its attributes belong to both names.
+    writeHostFile(canary / "shared.txt", "shared");
+    fs::create_hard_link(canary / "shared.txt", cache / "hard.dat");
+    ASSERT_EQ(::setxattr((canary / "shared.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
     tool.EmptyFolder(known.Cache, InternetClean::RemoveFolder::No);
+    char attributes[16] = {};
+    ASSERT_GT(::getxattr((canary / "shared.txt").c_str(), "user.DOSATTRIB", attributes, sizeof attributes - 1), 0);
+    EXPECT_STREQ(attributes, "0x22") << "the attributes of the other name were cleared";
+    EXPECT_FALSE(fs::exists(cache / "hard.dat"));
     EXPECT_EQ(readHostFile(canary / "precious.txt"), "precious");
     EXPECT_EQ(fs::status(canary / "precious.txt").permissions() & fs::perms::owner_write, fs::perms::none);
     EXPECT_FALSE(fs::is_symlink(cache / "folderlink"));

@@ -166,15 +166,21 @@ bool FileSystem::CreateEmptyFile(std::string_view path)
     const auto host = m_impl->resolve(path);
     if (!host)
         return false;
+    // Only a regular file is emptied, and like on Windows not a read-only one; a
+    // link is never written through, not even a dangling one (O_EXCL creates the
+    // name itself or fails, O_NOFOLLOW refuses a link swapped in meanwhile).
+    int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     struct stat st {};
-    if (::stat(host->c_str(), &st) == 0) {
-        // Only a regular file is replaced, and like on Windows not a read-only one.
+    if (::lstat(host->c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode) || isReadOnlyMode(st.st_mode))
             return false;
-    } else if (errno != ENOENT) {
+        flags |= O_TRUNC;
+    } else if (errno == ENOENT) {
+        flags |= O_CREAT | O_EXCL;
+    } else {
         return false;
     }
-    const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    const int fd = ::open(host->c_str(), flags, 0666);
     if (fd < 0)
         return false;
     return ::close(fd) == 0;

@@ -121,6 +121,17 @@ std::vector<fs::path> systemMountPoints()
     return points;
 }
 
+// Whether a file system (any kind, virtual ones too) is mounted somewhere below
+// the folder: moving the folder would carry that file system along with it.
+bool holdsMountPoint(const fs::path& canonicalFolder)
+{
+    const std::string below = canonicalFolder.lexically_normal().string() + "/";
+    for (const MountEntry& mount : readMountInfo())
+        if (mount.mountPoint.size() > below.size() && mount.mountPoint.compare(0, below.size(), below) == 0)
+            return true;
+    return false;
+}
+
 // The mount point (of the given ones) whose folder holds path: the longest prefix.
 std::optional<fs::path> mountOf(const fs::path& canonicalPath, const std::vector<fs::path>& mounts)
 {
@@ -301,6 +312,8 @@ bool Trash::put(const fs::path& given, std::string* error)
     const bool isFolder = S_ISDIR(st.st_mode);
     if (isFolder && st.st_dev != folderStat.st_dev)
         return fail(error, "refusing to trash the mount point " + item.string());
+    if (isFolder && holdsMountPoint(item))
+        return fail(error, "refusing to trash " + item.string() + ": a file system is mounted inside it");
 
     const std::vector<fs::path> mounts = m_mountPoints ? *m_mountPoints : systemMountPoints();
     const std::optional<fs::path> itemMount = mountOf(folder, mounts);

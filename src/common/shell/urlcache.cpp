@@ -59,6 +59,16 @@ std::string localFileOf(const std::string& folder, const UrlCacheIndex::Entry& e
     return path + entry.localName;
 }
 
+// Whether an entry's file lies in the container's own folders: a sub-folder that
+// is a link leads out of the cache, and what lies there is not the cache's to delete.
+bool inContainer(const FileSystem& fileSystem, const std::string& folder, const UrlCacheIndex::Entry& entry)
+{
+    if (entry.folder.empty())
+        return true;
+    const std::optional<uint32_t> attributes = fileSystem.GetFileAttributes(folder + "\\" + entry.folder);
+    return !attributes || !(*attributes & FileAttribute::ReparsePoint);
+}
+
 } // namespace
 
 std::vector<UrlCacheEntry> Shell::FindUrlCacheEntries() const
@@ -104,6 +114,8 @@ size_t Shell::DeleteUrlCacheEntries(const std::vector<std::string>& urls)
                     continue;
                 // The file goes first; an entry whose file stays keeps naming it.
                 const std::string file = localFileOf(folder, entry);
+                if (!file.empty() && !inContainer(m_fileSystem, folder, entry))
+                    break;
                 if (!file.empty() && m_fileSystem.FileExists(file) && !m_fileSystem.DeleteFile(file))
                     break;
                 index->remove(i);

@@ -129,7 +129,7 @@ QPushButton* DriveCleanerPanel::addButton(bool DriveCleanerControls::*state, con
 
 void DriveCleanerPanel::run(void (DriveCleaner::*handler)())
 {
-    runHandler(m_tool.host(), [this, handler] { (m_tool.*handler)(); });
+    runHandler(m_tool.host(), m_tool, handler);
 }
 
 void DriveCleanerPanel::refresh()

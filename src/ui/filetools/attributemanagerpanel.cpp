@@ -152,7 +152,7 @@ QToolButton* AttributeManagerPanel::addToolButton(const char* name, const QStrin
 
 void AttributeManagerPanel::run(void (AttributeManager::*handler)())
 {
-    runHandler(m_tool.host(), [this, handler] { (m_tool.*handler)(); });
+    runHandler(m_tool.host(), m_tool, handler);
 }
 
 void AttributeManagerPanel::folderChosen(const QModelIndex& index)

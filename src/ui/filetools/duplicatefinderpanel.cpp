@@ -209,7 +209,7 @@ QPushButton* DuplicateFinderPanel::addButton(const char* name, const QString& ca
 
 void DuplicateFinderPanel::run(void (DuplicateFinder::*handler)())
 {
-    runHandler(m_tool.host(), [this, handler] { (m_tool.*handler)(); });
+    runHandler(m_tool.host(), m_tool, handler);
 }
 
 void DuplicateFinderPanel::refresh()

@@ -68,7 +68,7 @@ FileWiperPanel::~FileWiperPanel()
 
 void FileWiperPanel::run(void (FileWiper::*handler)())
 {
-    runHandler(m_tool.host(), [this, handler] { (m_tool.*handler)(); });
+    runHandler(m_tool.host(), m_tool, handler);
 }
 
 void FileWiperPanel::refresh()

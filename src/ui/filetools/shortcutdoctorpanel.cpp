@@ -104,7 +104,7 @@ QPushButton* ShortcutDoctorPanel::addButton(bool ShortcutDoctorControls::*state,
 
 void ShortcutDoctorPanel::run(void (ShortcutDoctor::*handler)())
 {
-    runHandler(m_tool.host(), [this, handler] { (m_tool.*handler)(); });
+    runHandler(m_tool.host(), m_tool, handler);
 }
 
 void ShortcutDoctorPanel::refresh()

@@ -86,7 +86,7 @@ TfrmAddDFGroup::TfrmAddDFGroup(Environment& env, Host& host, std::string_view pr
 
 void TfrmAddDFGroup::run(void (DFGroupDialog::*handler)())
 {
-    runHandler(m_core.host(), [this, handler] { (m_core.*handler)(); });
+    runHandler(m_core.host(), m_core, handler);
     refresh();
 }
 

@@ -125,7 +125,7 @@ QToolButton* TfrmSettings::addButton(QWidget* parent, const char* name, const QS
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
-    connect(button, &QToolButton::clicked, this, [this, handler] { run([this, handler] { (m_editor.*handler)(); }); });
+    connect(button, &QToolButton::clicked, this, [this, handler] { run([&editor = m_editor, handler] { (editor.*handler)(); }); });
     return button;
 }
 
@@ -196,9 +196,9 @@ QWidget* TfrmSettings::buildExceptions()
         list->setObjectName(group.listName);
         *group.list = list;
         const auto state = group.state;
-        connect(list, &QListWidget::currentRowChanged, this, [this, state](int row) {
+        connect(list, &QListWidget::currentRowChanged, this, [this, &editor = m_editor, state](int row) {
             if (!m_refreshing)
-                (m_editor.*state)().selected = rowOf(row);
+                (editor.*state)().selected = rowOf(row);
         });
         auto* column = new QVBoxLayout(box);
         column->addLayout(buttons);
@@ -229,7 +229,7 @@ QWidget* TfrmSettings::buildRemoval()
         const auto h = handler;
         connect(radio, &QRadioButton::toggled, this, [this, h](bool selected) {
             if (selected)
-                run([this, h] { (m_editor.*h)(); });
+                run([&editor = m_editor, h] { (editor.*h)(); });
         });
     }
 

@@ -191,7 +191,7 @@ QToolButton* StartupManagerPanel::addToolButton(const char* name, const QString&
     button->setToolTip(hint);
     button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(button, &QToolButton::clicked, this, [this, handler] { run([this, handler] { (m_tool.*handler)(); }); });
+    connect(button, &QToolButton::clicked, this, [this, handler] { run([&tool = m_tool, handler] { (tool.*handler)(); }); });
     return button;
 }
 

@@ -61,9 +61,7 @@ UninstallerPanel::UninstallerPanel(Uninstaller& tool, QWidget* parent) : QWidget
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
         b->setToolTip(hint);
-        connect(b, &QPushButton::clicked, this, [this, handler] { runHandler(m_tool.host(), [this, handler] {
-            (m_tool.*handler)();
-        }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { runHandler(m_tool.host(), m_tool, handler); });
         return b;
     };
     auto* buttons = new QVBoxLayout;

@@ -50,7 +50,7 @@ RegistryCleanerPanel::RegistryCleanerPanel(RegistryCleaner& tool, QWidget* paren
             button->setToolTip(entry.hint);
         const auto handler = entry.handler;
         connect(button, &QPushButton::clicked, this,
-            [this, handler] { runHandler(m_tool.host(), [this, handler] { (m_tool.*handler)(); }); });
+            [this, handler] { runHandler(m_tool.host(), m_tool, handler); });
         m_buttons.push_back({button, entry.state});
         buttons->addWidget(button);
         if (entry.handler == &T::sBitBtn23Click)

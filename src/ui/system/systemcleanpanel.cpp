@@ -63,7 +63,7 @@ SystemCleanPanel::~SystemCleanPanel()
 
 void SystemCleanPanel::run(void (SystemClean::*handler)())
 {
-    runHandler(m_tool.host(), [this, handler] { (m_tool.*handler)(); });
+    runHandler(m_tool.host(), m_tool, handler);
 }
 
 } // namespace tw

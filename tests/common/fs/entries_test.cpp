@@ -190,6 +190,18 @@ TEST(CreateEmptyFile, RefusesReadOnlyFilesFoldersAndFifos)
     EXPECT_FALSE(folder.fs().CreateEmptyFile("C:\\pipe"));
 }
 
+TEST(CreateEmptyFile, NeverWritesThroughALink)
+{
+    FsTestFolder folder;
+    const fs::path target = folder.file("target.txt", "keep");
+    folder.link("to-file", "target.txt");
+    folder.link("dangling", "created-through-the-link.txt");
+    EXPECT_FALSE(folder.fs().CreateEmptyFile("C:\\to-file"));
+    EXPECT_EQ(fs::file_size(target), 4u);
+    EXPECT_FALSE(folder.fs().CreateEmptyFile("C:\\dangling"));
+    EXPECT_FALSE(fs::exists(folder.c() / "created-through-the-link.txt"));
+}
+
 TEST(DeleteFile, RemovesFilesAndLinksButNeverFolders)
 {
     FsTestFolder folder;

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -444,6 +445,29 @@ TEST_F(TrashTest, AnItemOutsideEveryKnownFileSystemIsRefused)
     EXPECT_FALSE(confined.put(work / "file", &error));
     EXPECT_TRUE(fs::exists(work / "file"));
     EXPECT_FALSE(error.empty());
+}
+
+// A folder with a file system mounted somewhere inside it stays where it is:
+// moving it would carry the mounted file system into the trash.
+TEST_F(TrashTest, AFolderHoldingAMountPointIsRefused)
+{
+    const fs::path mounted = work / "folder" / "sub" / "mnt";
+    fs::create_directories(mounted);
+    if (::mount("tidewick-test", mounted.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    struct Unmount {
+        fs::path folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+    writeHostFile(mounted / "stick.txt", "on the stick");
+    std::string error;
+    EXPECT_FALSE(trash.put(work / "folder", &error));
+    EXPECT_NE(error.find("mounted"), std::string::npos) << error;
+    EXPECT_EQ(readHostFile(mounted / "stick.txt"), "on the stick");
+    EXPECT_FALSE(fs::exists(home / "files" / "folder"));
+    // A folder beside it, with nothing mounted inside, still goes.
+    writeHostFile(work / "plain" / "file", "f");
+    EXPECT_TRUE(trash.put(work / "plain", &error)) << error;
 }
 
 TEST(TrashFolderTest, HomeTrashFollowsXdgDataHome)

@@ -166,6 +166,23 @@ TEST_F(UrlCacheTest, AStoredNameWithASeparatorNeverReachesOutsideItsFolder)
     EXPECT_EQ(readHostFile(canary), "keep");
 }
 
+// A sub-folder of the cache that is a link leads out of the cache: the file
+// behind it is not deleted, and its entry keeps naming it.
+TEST_F(UrlCacheTest, AnEntryBehindALinkedSubFolderKeepsItsFile)
+{
+    const fs::path subFolder = prefix.host(cacheFolder + "\\Content.IE5\\5MIEV2TX");
+    const fs::path outside = prefix.root() / "outside";
+    writeHostFile(outside / "index[0].html", "not the cache's");
+    fs::remove_all(subFolder);
+    fs::create_directory_symlink(outside, subFolder);
+
+    EXPECT_FALSE(shell.DeleteUrlCacheEntry("http://example.org/index.html"));
+    EXPECT_EQ(readHostFile(outside / "index[0].html"), "not the cache's");
+    EXPECT_EQ(enumerate(), listing("before"));
+    // An entry in a real sub-folder still goes.
+    EXPECT_TRUE(shell.DeleteUrlCacheEntry("http://example.org/logo.png"));
+}
+
 TEST_F(UrlCacheTest, AnEntryWhoseFileCannotBeDeletedStays)
 {
     const auto rows = listing("before");

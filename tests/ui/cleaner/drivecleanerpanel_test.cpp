@@ -12,6 +12,7 @@
 #include "config/checksettings.h"
 #include "config/configpaths.h"
 #include "support/fakehost.h"
+#include "support/panelsetup.h"
 #include "support/tempprefix.h"
 #include "ui/cleaner/drivecleanerpanel.h"
 #include "ui/kit/checklistmodel.h"
@@ -24,31 +25,7 @@ class DriveCleanerPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    struct Setup {
-        test::TempPrefix prefix;
-        test::FakeHost host;
-        std::unique_ptr<MainState> state;
-        std::unique_ptr<DriveCleaner> tool;
-        std::unique_ptr<DriveCleanerPanel> panel;
-
-        Setup()
-        {
-            prefix.addDrive('D');
-            const std::string programFolder = "C:\\Program Files\\Tidewick";
-            prefix.makeFolder(programFolder);
-            state = std::make_unique<MainState>(prefix.env().fileSystem());
-            state->ProgramFolder = programFolder;
-            EnsureSettingsKey(prefix.env(), programFolder);
-            BuildDriveList(prefix.env().fileSystem(), state->drives);
-            tool = std::make_unique<DriveCleaner>(prefix.env(), host, *state);
-            panel = std::make_unique<DriveCleanerPanel>(*tool);
-        }
-        template <typename T>
-        T* find(const char* name)
-        {
-            return panel->findChild<T*>(name);
-        }
-    };
+    struct Setup : test::PanelSetup<DriveCleaner, DriveCleanerPanel> {};
 
 private slots:
     void buttonsCarryTheirNamesCaptionsAndHints_data()

@@ -16,6 +16,7 @@
 #include "config/configpaths.h"
 #include "filetools/duplicatefinder.h"
 #include "support/fakehost.h"
+#include "support/panelsetup.h"
 #include "support/tempprefix.h"
 #include "ui/filetools/duplicatefinderpanel.h"
 #include "ui/filetools/tfrmadddfgroup.h"
@@ -29,40 +30,17 @@ class DuplicateFinderPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    struct Setup {
-        test::TempPrefix prefix;
-        test::FakeHost host;
-        std::unique_ptr<MainState> state;
-        std::unique_ptr<DuplicateFinder> tool;
-        std::unique_ptr<DuplicateFinderPanel> panel;
-
+    struct Setup : test::PanelSetup<DuplicateFinder, DuplicateFinderPanel> {
         Setup()
+            : PanelSetup({
+                  .beforeTool =
+                      [](test::TempPrefix& prefix, const std::string& programFolder) {
+                          prefix.writeFile(programFolder + "\\config\\dfext.ini",
+                                           joinLinesCrLf({"[All]", "1=*", "[Text]", "1=*.txt"}));
+                      },
+                  .afterPanel = [](DuplicateFinder& tool) { tool.open([] {}); },
+              })
         {
-            prefix.addDrive('D');
-            const std::string programFolder = "C:\\Program Files\\Tidewick";
-            prefix.makeFolder(programFolder);
-            prefix.writeFile(programFolder + "\\config\\dfext.ini", joinLinesCrLf({"[All]", "1=*", "[Text]", "1=*.txt"}));
-            state = std::make_unique<MainState>(prefix.env().fileSystem());
-            state->ProgramFolder = programFolder;
-            EnsureSettingsKey(prefix.env(), programFolder);
-            tool = std::make_unique<DuplicateFinder>(prefix.env(), host, *state);
-            panel = std::make_unique<DuplicateFinderPanel>(*tool);
-            tool->open([] {});
-        }
-        template <typename T>
-        T* find(const char* name)
-        {
-            T* widget = panel->findChild<T*>(name);
-            if (!widget)
-                qWarning("no widget %s", name);
-            return widget;
-        }
-        void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-        int rows(const char* view)
-        {
-            auto* model = static_cast<CheckListModel*>(find<QTreeView>(view)->model());
-            model->flush();
-            return model->rowCount();
         }
     };
 

@@ -10,6 +10,7 @@
 #include "config/checksettings.h"
 #include "filetools/shortcutdoctor.h"
 #include "support/fakehost.h"
+#include "support/panelsetup.h"
 #include "support/tempprefix.h"
 #include "ui/filetools/shortcutdoctorpanel.h"
 #include "ui/kit/panelheader.h"
@@ -21,31 +22,8 @@ class ShortcutDoctorPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    struct Setup {
-        test::TempPrefix prefix;
-        test::FakeHost host;
-        std::unique_ptr<MainState> state;
-        std::unique_ptr<ShortcutDoctor> tool;
-        std::unique_ptr<ShortcutDoctorPanel> panel;
-
-        Setup()
-        {
-            prefix.addDrive('D');
-            const std::string programFolder = "C:\\Program Files\\Tidewick";
-            prefix.makeFolder(programFolder);
-            state = std::make_unique<MainState>(prefix.env().fileSystem());
-            state->ProgramFolder = programFolder;
-            EnsureSettingsKey(prefix.env(), programFolder);
-            BuildDriveList(prefix.env().fileSystem(), state->drives);
-            tool = std::make_unique<ShortcutDoctor>(prefix.env(), host, *state);
-            tool->sSpeedButton3Click();
-            panel = std::make_unique<ShortcutDoctorPanel>(*tool);
-        }
-        template <typename T>
-        T* find(const char* name)
-        {
-            return panel->findChild<T*>(name);
-        }
+    struct Setup : test::PanelSetup<ShortcutDoctor, ShortcutDoctorPanel> {
+        Setup() : PanelSetup({.beforePanel = [](ShortcutDoctor& tool) { tool.sSpeedButton3Click(); }}) {}
     };
 
 private slots:

@@ -183,8 +183,14 @@ private slots:
                     container(new QFrame, "pnlHeader");
                 else if (part == "navigation button" || part == "navigation button down")
                     container(new QWidget, "barMenu");
-                else if (part == "status bar")
-                    container(new QStatusBar, "sBar");
+                // A status bar lays out its own children: it takes no second layout.
+                QStatusBar* bar = nullptr;
+                if (part == "status bar") {
+                    bar = new QStatusBar;
+                    bar->setObjectName("sBar");
+                    layout->addWidget(bar);
+                    parent = bar;
+                }
                 QWidget* widget = nullptr;
                 if (part == "push button") {
                     widget = new QPushButton(text, parent);
@@ -209,7 +215,10 @@ private slots:
                 }
                 widget->setFont(bigFont());
                 widget->setMinimumSize(200, 40);
-                into->addWidget(widget);
+                if (bar)
+                    bar->addWidget(widget);
+                else
+                    into->addWidget(widget);
                 return dialog;
             };
         }
