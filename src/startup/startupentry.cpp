@@ -103,13 +103,31 @@ std::string_view StoreLineKeyPart(std::string_view line)
 std::string FormatStoreLine(const StoreLine& line)
 {
     std::string text = StoreLineKey(line.name, line.path, line.parameters);
-    if (line.value && line.value->data.find_first_of("\r\n") == std::string::npos) {
+    // The tail is found as the last marker of the line: data holding a marker would
+    // cut the line in the wrong place, and a line break would split it. Such a value
+    // is not kept (enabling writes the quoted form back).
+    if (line.value && line.value->data.find_first_of("\r\n") == std::string::npos
+        && line.value->data.find(ValueTail) == std::string::npos) {
         text += ValueTail;
         text += decimal(line.value->type);
         text += ':';
         text += line.value->data;
+    } else if (StoreLineKeyPart(text).size() != text.size()) {
+        // Parameters that end like a tail: an empty tail of type 0 (no value) marks
+        // where they really end.
+        text += ValueTail;
+        text += "0:";
     }
     return text;
+}
+
+bool StoreLineHolds(std::string_view name, std::string_view path, std::string_view parameters)
+{
+    for (const std::string_view part : {name, path, parameters})
+        if (part.find_first_of("\r\n") != std::string_view::npos)
+            return false;
+    const StoreLine line{std::string(name), std::string(path), std::string(parameters), std::nullopt};
+    return ParseStoreLine(FormatStoreLine(line)) == line;
 }
 
 StoreLine ParseStoreLine(std::string_view text)

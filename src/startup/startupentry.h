@@ -84,6 +84,10 @@ std::string FormatStoreLine(const StoreLine& line);
 StoreLine ParseStoreLine(std::string_view line);
 // The identifying part of a stored line (the line less its tail).
 std::string_view StoreLineKeyPart(std::string_view line);
+// True when a store line reads back with exactly this Name, Path and Parameters:
+// none holds a line break, and Name and Path hold no "<>" (which would be taken
+// for the separator).
+bool StoreLineHolds(std::string_view name, std::string_view path, std::string_view parameters);
 
 // The store file name of a hive and Run-type key ("allRun.ini", "currRunServices.ini",
 // "allWow6432NodeRun.ini" for the 32-bit view, "currRunServicesOnce.ini").

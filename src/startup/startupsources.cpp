@@ -184,6 +184,10 @@ Result<void> StartupSources::DisableRunValue(Hive hive, std::string_view keyPath
     const std::optional<std::string> file = storeFile(hive, keyPath);
     if (!file)
         return Result<void>::failure("no store for this key");
+    // An entry its store line cannot name exactly could never be found again to be
+    // enabled or deleted: it stays active.
+    if (!StoreLineHolds(name, path, parameters))
+        return Result<void>::failure("The entry '" + std::string(name) + "' cannot be kept in the store");
     FileSystem& fileSystem = m_env.fileSystem();
     const std::vector<std::string> before = readStore(*file);
     std::vector<std::string> lines = before;

@@ -2,13 +2,13 @@
 
 #include "common/base/text.h"
 #include "common/fs/filesystem.h"
-#include "common/fs/profilefile.h"
 #include "common/machine/environment.h"
 #include "common/registry/registry.h"
 #include "common/shell/entryidentity.h"
 #include "common/tool/host.h"
 #include "common/tool/knownfolders.h"
 #include "common/tool/mainstate.h"
+#include "system/firefoxprofiles.h"
 
 namespace tw {
 namespace {
@@ -47,22 +47,6 @@ constexpr std::string_view DownloadKeys[] = {
     "Software\\Microsoft\\Internet Explorer\\IntelliForms\\SPW",
 };
 constexpr std::string_view FormDataKey = "Software\\Microsoft\\Internet Explorer\\IntelliForms\\Storage1";
-
-// A profile path that climbs out of the folder it is joined to is not a profile.
-bool climbs(std::string_view path)
-{
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = path.find_first_of("\\/", start);
-        const std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (part == "..")
-            return true;
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -256,27 +240,10 @@ void InternetClean::CleanFirefox(bool cache, bool history, bool downloads, bool 
     FileSystem& files = m_env.fileSystem();
     if (!files.FileExists(ini))
         return;
-    std::vector<std::string> profiles;
-    for (const std::string& section : ProfileSectionNames(files, ini)) {
-        if (equalsIgnoreCase(section, "General"))
-            continue;
-        const std::string path = GetPrivateProfileString(files, ini, section, "Path", "");
-        if (!path.empty() && !climbs(path))
-            profiles.push_back(path);
-    }
-    for (const std::string& profile : profiles) {
-        std::string cacheFolder;
-        std::string fileFolder;
-        if (profile.compare(0, 9, "Profiles/") == 0) {
-            const std::string name = profile.substr(9);
-            cacheFolder = known.LocalAppData.empty()
-                ? std::string()
-                : known.LocalAppData + "\\Mozilla\\Firefox\\Profiles\\" + name + "\\Cache\\";
-            fileFolder = known.APPDATA + "\\Mozilla\\Firefox\\Profiles\\" + name;
-        } else {
-            cacheFolder = profile + "\\cache";
-            fileFolder = profile;
-        }
+    const std::vector<std::string> lines = files.ReadLines(ini).value_or(std::vector<std::string>());
+    for (const FirefoxProfileFolders& profile : FirefoxProfiles(lines, known.APPDATA, known.LocalAppData)) {
+        const std::string& cacheFolder = profile.cacheFolder;
+        const std::string& fileFolder = profile.fileFolder;
         if (cache) {
             m_currentNode = FirefoxCache;
             EmptyFolder(cacheFolder, RemoveFolder::No);

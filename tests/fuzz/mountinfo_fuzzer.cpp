@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<tw::MountEntry> mounts = tw::parseMountInfo(text);
     for (const tw::MountEntry& mount : mounts) {
         tw::isVirtualFileSystemType(mount.fsType);
-        for (const std::string path : {mount.mountPoint, mount.mountPoint + "/below", std::string("/")}) {
+        for (const std::string& path : {mount.mountPoint, mount.mountPoint + "/below", std::string("/")}) {
             const tw::MountEntry* found = tw::mountOf(mounts, path);
             if (!found)
                 continue;

@@ -26,14 +26,22 @@
 #include "common/fs/profilefile.h"
 #include "common/fs/profiletext.h"
 #include "common/machine/environment.h"
+#include "common/registry/regfile.h"
 #include "common/registry/registry.h"
+#include "common/shell/shell.h"
+#include "common/shell/urlcacheindex.h"
 #include "common/shell/hosttree.h"
 #include "common/shell/trash.h"
 #include "common/shell/trashformat.h"
 #include "config/checksettings.h"
 #include "config/configpaths.h"
 #include "config/junkmaskline.h"
+#include "system/registrycleaner.h"
+#include "common/tool/mainstate.h"
 #include "safety/killrounds.h"
+#include "startup/startupentry.h"
+#include "startup/startupsources.h"
+#include "support/fakehost.h"
 #include "support/hostfiles.h"
 #include "support/tempprefix.h"
 
@@ -343,6 +351,244 @@ KillTarget TrashEmpty(Bench& bench)
             KillTarget::Writes::Once};
 }
 
+
+// --- the start-up store, the Internet cache, the registry cleaner's backup ---
+
+// Disabling and enabling one Run value over and over: its store file holds many
+// other lines, and afterwards it is whole (the old lines, with or without the
+// entry's line), and the entry is in its key with its text, in the store, or both.
+KillTarget StartupStore(Bench& bench)
+{
+    bench.prefix.makeFolder(Program);
+    EnsureConfigFolders(bench.prefix.env(), Program);
+    StartupSources(bench.prefix.env(), std::string(Program)).EnsureStoreFiles();
+    const std::string keyPath(RunKeyPath(RunKey::Run));
+    const std::string text = "\"C:\\crash\\crash.exe\" -n";
+    bench.prefix.env().registry().createKey(RegRoot::CurrentUser, keyPath)->writeString("Crash", text);
+    std::vector<std::string> kept;
+    for (int i = 0; i < 80; ++i)
+        kept.push_back(FormatStoreLine({"Keep" + std::to_string(i), "C:\\keep\\" + std::string(40 + i, 'k') + ".exe",
+                                        "/n " + std::to_string(i), StoredValue{1, "C:\\keep\\k.exe /n"}}));
+    const fs::path store =
+        bench.prefix.host(ConfigPath::configFile(Program, ConfigPath::DisabledRegistryFolder) + "currRun.ini");
+    writeHostFile(store, joinLinesCrLf(kept));
+    const fs::path hive = bench.prefix.prefixFolder() / "user.reg";
+    const std::string oldHive = readHostFile(hive);
+    std::vector<std::string> withEntry = kept;
+    withEntry.push_back(FormatStoreLine({"Crash", "C:\\crash\\crash.exe", "-n", StoredValue{1, text}}));
+    return {"start-up store",
+            [store, hive, oldHive, kept] {
+                ASSERT_TRUE(writeFileAtomically(hive, oldHive));
+                ASSERT_TRUE(writeFileAtomically(store, joinLinesCrLf(kept)));
+            },
+            [&bench, keyPath](const auto& ready) {
+                const auto env = bench.start();
+                StartupSources sources(*env, std::string(Program));
+                ready();
+                for (;;) {
+                    if (const Result<void> done =
+                            sources.DisableRunValue(Hive::User, keyPath, "Crash", "C:\\crash\\crash.exe", "-n");
+                        !done)
+                        throw std::runtime_error(done.error());
+                    if (const Result<void> done =
+                            sources.EnableRunValue(Hive::User, keyPath, "Crash", "C:\\crash\\crash.exe", "-n");
+                        !done)
+                        throw std::runtime_error(done.error());
+                }
+            },
+            [&bench, store, keyPath, text, kept, withEntry] {
+                const std::string bytes = readHostFile(store);
+                const bool stored = bytes == joinLinesCrLf(withEntry);
+                if (!stored && bytes != joinLinesCrLf(kept))
+                    return "a mixed store file: " + Describe(bytes);
+                auto registry = Registry::open(bench.prefix.prefixFolder(), bench.registryOptions());
+                const std::optional<RegKey> key = registry->openKey(RegRoot::CurrentUser, keyPath);
+                const bool active = key && key->hasValue("Crash");
+                if (active && key->readString("Crash") != text)
+                    return "the value came back with another text: " + key->readString("Crash");
+                if (!active && !stored)
+                    return std::string("the entry is neither in its key nor in the store");
+                return std::string();
+            }};
+}
+
+// Clearing the Internet cache of Wine's fixture (every entry but the cookie):
+// afterwards the content index is the old file or the cleared one, never a mix;
+// the cookie index is untouched; every stored file is whole or gone, and all the
+// cleared entries' files are gone when the index no longer names them.
+KillTarget UrlCacheClear(Bench& bench)
+{
+    const fs::path fixture = fs::path(TIDEWICK_FIXTURE_DIR) / "wine-urlcache" / "before";
+    Shell& shell = bench.prefix.env().shell();
+    const std::string cacheFolder = shell.SpecialFolderPath(Csidl::InternetCache);
+    const std::string cookieFolder = shell.SpecialFolderPath(Csidl::Cookies);
+    EXPECT_FALSE(cacheFolder.empty() || cookieFolder.empty());
+    const fs::path contentIndex = bench.prefix.host(cacheFolder + "\\Content.IE5\\index.dat");
+    const fs::path cookieIndex = bench.prefix.host(cookieFolder + "\\index.dat");
+    const std::string oldContent = readHostFile(fixture / "INetCache" / "Content.IE5" / "index.dat");
+    const std::string oldCookies = readHostFile(fixture / "INetCookies" / "index.dat");
+    writeHostFile(contentIndex, oldContent);
+    writeHostFile(cookieIndex, oldCookies);
+
+    // Every entry's stored file, as big as the entry says, with bytes of its own.
+    struct Stored {
+        fs::path host;
+        std::string bytes;
+        bool cookie = false;
+    };
+    auto stored = std::make_shared<std::vector<Stored>>();
+    for (const UrlCacheEntry& entry : shell.FindUrlCacheEntries()) {
+        if (entry.localFile.empty())
+            continue;
+        std::string bytes(entry.dwSizeLow, static_cast<char>('a' + stored->size()));
+        stored->push_back({bench.prefix.writeFile(entry.localFile, bytes), bytes,
+                           (entry.type & UrlCacheType::Cookie) != 0});
+    }
+    EXPECT_GE(stored->size(), 5u);
+    const auto clear = [](Shell& onShell) {
+        std::vector<std::string> urls;
+        for (const UrlCacheEntry& entry : onShell.FindUrlCacheEntries())
+            if (!(entry.type & UrlCacheType::Cookie))
+                urls.push_back(entry.sourceUrl);
+        if (urls.empty() || onShell.DeleteUrlCacheEntries(urls) != urls.size())
+            throw std::runtime_error("the cache was not cleared");
+    };
+    clear(shell);
+    const std::string cleared = readHostFile(contentIndex);
+    EXPECT_NE(cleared, oldContent);
+
+    const auto reset = [=] {
+        ASSERT_TRUE(writeFileAtomically(contentIndex, oldContent));
+        ASSERT_TRUE(writeFileAtomically(cookieIndex, oldCookies));
+        for (const Stored& file : *stored)
+            writeHostFile(file.host, file.bytes);
+    };
+    return {"Internet cache clear",
+            reset,
+            [&bench, clear](const auto& ready) {
+                const auto env = bench.start();
+                ready();
+                clear(env->shell());
+            },
+            [=] {
+                const std::string bytes = readHostFile(contentIndex);
+                if (bytes != oldContent && bytes != cleared)
+                    return "a mixed index.dat: " + Describe(bytes);
+                if (readHostFile(cookieIndex) != oldCookies)
+                    return std::string("the cookie index changed");
+                std::error_code ec;
+                for (const Stored& file : *stored) {
+                    const bool present = fs::exists(file.host, ec);
+                    if (present && readHostFile(file.host) != file.bytes)
+                        return "a stored file that is not whole: " + file.host.string();
+                    if (!present && file.cookie)
+                        return "the cookie's file is gone: " + file.host.string();
+                    if (present && !file.cookie && bytes == cleared)
+                        return "the cleared index left a file behind: " + file.host.string();
+                }
+                return std::string();
+            },
+            KillTarget::Writes::Once};
+}
+
+// The registry cleaner's delete of many dead file links: the backup it writes
+// first is absent or whole (it reads back with every value that was there), and
+// no value is gone from the registry unless a whole backup holds it.
+KillTarget RegistryBackup(Bench& bench)
+{
+    bench.prefix.makeFolder(Program);
+    EnsureConfigFolders(bench.prefix.env(), Program);
+    const std::string keyPath = "Software\\Crash";
+    auto values = std::make_shared<std::map<std::string, std::string>>();
+    {
+        std::optional<RegKey> key = bench.prefix.env().registry().createKey(RegRoot::CurrentUser, keyPath);
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = "dead" + std::to_string(i);
+            const std::string text = "C:\\missing\\" + std::string(30 + i % 50, static_cast<char>('a' + i % 26)) + ".exe";
+            key->writeString(name, text);
+            values->emplace(name, text);
+        }
+    }
+    const fs::path userHive = bench.prefix.prefixFolder() / "user.reg";
+    const fs::path machineHive = bench.prefix.prefixFolder() / "system.reg";
+    const std::string oldUser = readHostFile(userHive);
+    const std::string oldMachine = readHostFile(machineHive);
+    const fs::path program = bench.prefix.host(Program);
+    // The backups below the program folder (the config's "deleted" folder or the
+    // one the settings name there); temporary files of unfinished writes are not backups.
+    const auto backups = [program] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(program, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (it->is_regular_file() && name.starts_with("registry-backup-") && name.ends_with(".reg"))
+                found.push_back(it->path());
+        }
+        return found;
+    };
+    return {"registry backup",
+            [=] {
+                ASSERT_TRUE(writeFileAtomically(userHive, oldUser));
+                ASSERT_TRUE(writeFileAtomically(machineHive, oldMachine));
+                for (const fs::path& backup : backups())
+                    fs::remove(backup);
+            },
+            [&bench](const auto& ready) {
+                const auto env = bench.start();
+                test::FakeHost host;
+                MainState state(env->fileSystem());
+                state.ProgramFolder = std::string(Program);
+                RegistryCleaner tool(*env, host, state);
+                tool.sBitBtn22Click();
+                tool.joinWorker();
+                host.drainPosted();
+                if (tool.sListView1().rowCount() < 150)
+                    throw std::runtime_error("the search found " + std::to_string(tool.sListView1().rowCount())
+                                             + " rows");
+                ready();
+                tool.sBitBtn23Click();
+                if (tool.lastBackup().empty())
+                    throw std::runtime_error("no backup was written");
+            },
+            [=, &bench] {
+                const std::vector<fs::path> found = backups();
+                if (found.size() > 1)
+                    return std::to_string(found.size()) + " backups";
+                bool whole = false;
+                if (found.size() == 1) {
+                    const std::string bytes = readHostFile(found[0]);
+                    const auto keys = parseRegFile(bytes);
+                    if (!keys)
+                        return "a backup that does not read: " + keys.error();
+                    std::map<std::string, std::string> held;
+                    for (const RegFileKey& key : *keys)
+                        for (const RegFileValue& value : key.values) {
+                            std::u16string units;
+                            for (size_t i = 0; i + 1 < value.data.size(); i += 2)
+                                units.push_back(static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8)));
+                            if (!units.empty() && units.back() == u'\0')
+                                units.pop_back();
+                            held.emplace(value.name, toUtf8(units));
+                        }
+                    if (held != *values)
+                        return "a backup without every value: " + std::to_string(held.size()) + " of "
+                            + std::to_string(values->size());
+                    whole = true;
+                }
+                auto registry = Registry::open(bench.prefix.prefixFolder(), bench.registryOptions());
+                const std::optional<RegKey> key = registry->openKey(RegRoot::CurrentUser, keyPath);
+                for (const auto& [name, text] : *values) {
+                    const bool present = key && key->hasValue(name);
+                    if (!present && !whole)
+                        return name + " is gone without a backup";
+                    if (present && key->readString(name) != text)
+                        return name + " holds another text";
+                }
+                return std::string();
+            },
+            KillTarget::Writes::Once};
+}
+
 // --- the table ---
 
 struct CrashCase {
@@ -372,7 +618,10 @@ INSTANTIATE_TEST_SUITE_P(Writes, CrashTest,
                       CrashCase{"config_file", ConfigFile},
                       CrashCase{"hive", Hive},
                       CrashCase{"recycle_bin_put", TrashPut},
-                      CrashCase{"recycle_bin_empty", TrashEmpty}),
+                      CrashCase{"recycle_bin_empty", TrashEmpty},
+                      CrashCase{"startup_store", StartupStore},
+                      CrashCase{"url_cache_clear", UrlCacheClear},
+                      CrashCase{"registry_backup", RegistryBackup}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The rounds themselves must catch a write that is not atomic: the same file

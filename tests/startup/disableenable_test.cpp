@@ -172,6 +172,20 @@ TEST_F(StartupTest, DisableThatCannotDeleteTheValueLeavesNoLine)
     EXPECT_EQ(names(), Names{"Locked"}) << "listed once, active";
 }
 
+// A Name with "<>" would be read back from its store line as another entry (and
+// enabling it would write a value of another name): such an entry stays active.
+TEST_F(StartupTest, EntryTheStoreCannotNameStaysActive)
+{
+    const std::string key(RunKeyPath(RunKey::Run));
+    setText(RegRoot::CurrentUser, key, "a<>b", "\"C:\\ab.exe\" -x");
+    tool().tvSUClick(12);
+    ASSERT_EQ(names(), Names{"a<>b"});
+    clickCheckBox(0);
+    EXPECT_TRUE(tool().lvSU().checked(0));
+    EXPECT_TRUE(value(RegRoot::CurrentUser, key, "a<>b"));
+    EXPECT_TRUE(storeLines("currRun.ini").empty());
+}
+
 TEST_F(StartupTest, EnableIntoAHiveThatRefusesKeepsTheLine)
 {
     writeStore("allRun.ini", {"Kept<>\"C:\\k.exe\"<>"});

@@ -59,6 +59,7 @@ const LineCase lineCases[] = {
      {"N", "%ProgramFiles%\\a.exe", "", StoredValue{2, "%ProgramFiles%\\a.exe"}}},
     {"TailOfAnotherTypeIsIgnored", "N<>\"C:\\a\"<>\t<>\t4:x", {"N", "C:\\a", "", std::nullopt}},
     {"TabInParametersIsNoTail", "N<>\"C:\\a\"<>x\t<>\ty", {"N", "C:\\a", "x\t<>\ty", std::nullopt}},
+    {"ParametersEndingLikeATail", "N<>\"C:\\a\"<>x\t<>\t1:y\t<>\t0:", {"N", "C:\\a", "x\t<>\t1:y", std::nullopt}},
 };
 
 class StoreLineFormat : public ::testing::TestWithParam<LineCase> {};
@@ -84,6 +85,28 @@ TEST(StoreLine, ValueWithALineBreakIsNotKept)
 {
     const StoreLine line{"N", "C:\\a", "", StoredValue{1, "a\r\nb"}};
     EXPECT_EQ(FormatStoreLine(line), "N<>\"C:\\a\"<>");
+}
+
+// A value whose text holds the tail marker would be cut at the wrong marker when
+// read back (the entry listed with other Parameters, enabling it writing a piece
+// of the text): it is not kept, and the line reads back as the entry it was.
+TEST(StoreLine, ValueHoldingTheTailMarkerIsNotKept)
+{
+    const StoreLine line{"N", "C:\\a.exe", "x", StoredValue{1, "C:\\a.exe x\t<>\t1:y"}};
+    const std::string written = FormatStoreLine(line);
+    EXPECT_EQ(written, "N<>\"C:\\a.exe\"<>x");
+    EXPECT_EQ(ParseStoreLine(written), (StoreLine{"N", "C:\\a.exe", "x", std::nullopt}));
+}
+
+TEST(StoreLine, HoldsEveryEntryButSeparatorsInNameOrPathAndLineBreaks)
+{
+    EXPECT_TRUE(StoreLineHolds("N", "C:\\a.exe", "x<>y"));
+    EXPECT_TRUE(StoreLineHolds("N<", "C:\\a<.exe\"", "x\t<>\t1:y"));
+    EXPECT_TRUE(StoreLineHolds("", "", ""));
+    EXPECT_FALSE(StoreLineHolds("a<>b", "C:\\a.exe", ""));
+    EXPECT_FALSE(StoreLineHolds("N", "C:\\a<>.exe", ""));
+    EXPECT_FALSE(StoreLineHolds("N", "C:\\a.exe", "x\ny"));
+    EXPECT_FALSE(StoreLineHolds("N\r", "C:\\a.exe", ""));
 }
 
 TEST(StoreFileNames, NineOfOldAndTheNewOnes)

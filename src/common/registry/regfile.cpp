@@ -13,13 +13,22 @@ constexpr uint32_t TypeBinary = 3;
 constexpr uint32_t TypeDword = 4;
 constexpr size_t HexLineWidth = 76;
 
+// A name or text in quotes: backslash and quote escaped with a backslash, and the
+// line breaks as \n and \r (as Wine's regedit writes them), so that a value name
+// holding one stays on its line.
 std::string quoted(std::string_view text)
 {
     std::string out = "\"";
     for (const char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            if (c == '\\' || c == '"')
+                out += '\\';
+            out += c;
+        }
     }
     return out + "\"";
 }
@@ -81,6 +90,7 @@ void appendValue(std::string& out, const RegFileValue& value)
 }
 
 // Reads a quoted text from pos (at the opening quote); pos ends after the closing one.
+// "\n" and "\r" are line breaks; a backslash before any other character keeps it.
 bool readQuoted(std::string_view line, size_t& pos, std::string& text)
 {
     if (pos >= line.size() || line[pos] != '"')
@@ -88,7 +98,8 @@ bool readQuoted(std::string_view line, size_t& pos, std::string& text)
     text.clear();
     for (++pos; pos < line.size(); ++pos) {
         if (line[pos] == '\\' && pos + 1 < line.size()) {
-            text += line[++pos];
+            const char escaped = line[++pos];
+            text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
         } else if (line[pos] == '"') {
             ++pos;
             return true;

@@ -32,6 +32,8 @@ TEST(RegFile, EveryValueFormReadsBackAsWritten)
             {"bin", 3, longBinary},
             {"expand", 2, text(u"%SystemRoot%\\x")},
             {"multi line", 1, text(u"a\r\nb")},
+            {"name on\ntwo lines\r", 1, text(u"x")},
+            {"back\\nslash", 3, {1}},
             {"odd", 1, {0x41}},
         }},
         {"HKEY_CLASSES_ROOT\\.abc", {}},
@@ -39,6 +41,21 @@ TEST(RegFile, EveryValueFormReadsBackAsWritten)
     const std::string bytes = writeRegFile(keys);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xff\xfe");
+    const auto parsed = parseRegFile(bytes);
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(*parsed, keys);
+}
+
+// A value name with a line break stays on its line, written as Wine's regedit
+// writes it ("\n"), so that a backup holding one can still be read.
+TEST(RegFile, LineBreaksInNamesAreEscaped)
+{
+    const std::vector<RegFileKey> keys = {{"HKEY_CURRENT_USER\\X", {{"a\nb", 3, {}}}}};
+    const std::string bytes = writeRegFile(keys);
+    std::u16string units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    EXPECT_NE(toUtf8(units).find("\r\n\"a\\nb\"=hex:\r\n"), std::string::npos) << toUtf8(units);
     const auto parsed = parseRegFile(bytes);
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(*parsed, keys);
