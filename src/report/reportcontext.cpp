@@ -9,12 +9,14 @@ namespace tw {
 void PrintCheckList(FILE* out, const CheckList& list)
 {
     std::string line = "checked";
-    for (const CheckListColumn& column : list.columns())
-        line += "\t" + column.title;
+    for (const CheckListColumn& column : list.columns()) {
+        line += '\t';
+        line += column.title;
+    }
     line += "\n";
     std::fputs(line.c_str(), out);
     for (size_t row = 0; row < list.rowCount(); ++row) {
-        line = list.checked(row) ? "1" : "0";
+        line.assign(1, list.checked(row) ? '1' : '0');
         for (size_t column = 0; column < list.columnCount(); ++column) {
             line += '\t';
             line += list.cell(row, column);
